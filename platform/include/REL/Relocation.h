@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+namespace REL
+{
+	// The game executable loaded in this process.
+	class Module
+	{
+	public:
+		[[nodiscard]] static std::uintptr_t base();
+	};
+
+	// The address library: identifier -> offset from the game executable's base, for the running game
+	// version. Read once from the file the game ships next to SFSE's plugins; a missing file or an
+	// unknown identifier is fatal, because every address the plugin would use after it is wrong.
+	class IDDatabase
+	{
+	public:
+		[[nodiscard]] static std::uintptr_t offset(std::uint64_t a_id);
+		[[nodiscard]] static const char*    file_name() noexcept;
+		// Forgets the loaded table, so that the next lookup reads the file again.
+		static void reset() noexcept;
+	};
+
+	class ID
+	{
+	public:
+		constexpr explicit ID(std::uint64_t a_id) noexcept : _id(a_id) {}
+
+		[[nodiscard]] constexpr std::uint64_t id() const noexcept { return _id; }
+		[[nodiscard]] std::uintptr_t          offset() const { return IDDatabase::offset(_id); }
+		[[nodiscard]] std::uintptr_t          address() const { return Module::base() + offset(); }
+
+	private:
+		std::uint64_t _id;
+	};
+
+	// A typed view of a game address: a function to call or a global to read.
+	template <class T>
+	class Relocation
+	{
+	public:
+		explicit Relocation(ID a_id, std::ptrdiff_t a_offset = 0) :
+			_address(a_id.address() + static_cast<std::uintptr_t>(a_offset))
+		{}
+
+		[[nodiscard]] std::uintptr_t address() const noexcept { return _address; }
+		[[nodiscard]] T              get() const noexcept { return reinterpret_cast<T>(_address); }
+
+		template <class... Args>
+			requires std::is_pointer_v<T> && std::is_function_v<std::remove_pointer_t<T>>
+		decltype(auto) operator()(Args&&... a_args) const
+		{
+			return get()(std::forward<Args>(a_args)...);
+		}
+
+	private:
+		std::uintptr_t _address;
+	};
+}

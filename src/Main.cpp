@@ -1,0 +1,185 @@
+// Entry points, start-up, the processing passes and the warning box.
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include <RE/GameServices.h>
+#include <SFSE/Interfaces.h>
+#include <SFSE/Version.h>
+
+#include "core/Export.h"
+#include "core/FormLookup.h"
+#include "core/GameSettings.h"
+#include "core/Globals.h"
+#include "core/INI.h"
+#include "core/Lines.h"
+#include "core/Log.h"
+#include "core/MyHooks.h"
+#include "input/debug/Debug.h"
+#include "input/lists/StagedArrays.h"
+
+extern "C" VSMK_EXPORT constinit const SFSE::PluginVersionData SFSEPlugin_Version{
+	.dataVersion = SFSE::PluginVersionData::kVersion,
+	.pluginVersion = Plugin::Version,
+	.pluginName = "Vessmark",
+	.author = "Kestrune",
+	.addressIndependence = 2,
+	.structureIndependence = 4,
+	.compatibleVersions = { SFSE::PackVersion(1, 8, 86) },
+	.seVersionRequired = 0,
+	.reservedNonBreaking = 0,
+	.reservedBreaking = 0,
+};
+
+// The game's message-box manager, read right before a box is shown.
+RE::MessageBoxManager* MessageBoxManager = nullptr;
+
+namespace
+{
+	// Nothing thrown inside the plugin may reach SFSE, the loader or the game.
+	template <class Work>
+	auto CatchAtBoundary(const char* a_what, auto a_onError, Work&& a_work) noexcept -> decltype(a_work())
+	{
+		try {
+			return a_work();
+		} catch (const std::exception& e) {
+			LOG_INFO("{} failed: {}", a_what, e.what());
+		} catch (...) {
+			LOG_INFO("{} failed with an unknown error", a_what);
+		}
+		return a_onError;
+	}
+
+	void ShowWarningMessageBox(const char* a_body)
+	{
+		const std::string title = fmt::format("Vessmark V.{:.2f} - WARNING", Plugin::VersionNumber);
+		RE::MessageBoxData data{};
+		RE::CreateMessageBoxData(data, title.c_str(), a_body, 0, 20);
+		RE::ShowMessageBox(MessageBoxManager, data);
+		RE::DestroyMessageBoxData(data);
+	}
+
+	void RunStoredFiles()
+	{
+		// Highest priority first; files of equal priority keep their stored order.
+		std::stable_sort(Input::vFiles.begin(), Input::vFiles.end(),
+			[](const Input::File& a_left, const Input::File& a_right) { return a_left.priority > a_right.priority; });
+		for (auto& file : Input::vFiles) {
+			CatchAtBoundary("Processing a file", 0, [&] {
+				Input::ProcessFile<false>(file);
+				return 0;
+			});
+		}
+	}
+
+	void DumpQueuedDebugForms()
+	{
+		auto& queue = Input::Debug::vForms;
+		if (queue.empty()) {
+			LOG_DEBUG("No debug forms to output.");
+			return;
+		}
+		LOG_DEBUG("Outputting all forms after changes, count>>{}", queue.size());
+		for (RE::TESForm* form : queue) {
+			Input::Debug::ProcessForm(form);
+		}
+		LOG_DEBUG("Outputting all forms after changes - END.");
+		queue.clear();
+	}
+
+	void OnSFSEMessage(SFSE::MessagingInterface::Message* a_message)
+	{
+		if (!bProcessingLockReady.load() || !a_message || a_message->type != SFSE::MessagingInterface::kPostDataLoad) {
+			return;
+		}
+		CatchAtBoundary("The pass after the data has loaded", 0, [] {
+			OnDefferedInit();
+			return 0;
+		});
+	}
+
+	bool LoadPlugin(const SFSE::LoadInterface* a_interface)
+	{
+		if (!bLoadedAsASI) {
+			SFSE::Init(a_interface);
+			if (!SFSE::RegisterListener("SFSE", OnSFSEMessage)) {
+				LOG_INFO("Failed to register messaging listener for {}", "SFSE");
+				return false;
+			}
+		}
+		spdlog::set_pattern("%v");
+		LOG_INFO("Vessmark V.{} b{} is loading. ASI>>{}", Plugin::Version, Plugin::Build, bLoadedAsASI);
+		INI::ProcessINIFile();
+		if (!MyHooks::Install()) {
+			LOG_INFO("Cannot instal hooks - please wait for the update.");
+			return false;
+		}
+		Input::Load();
+		InitializeProcessingLock();
+		LOG_INFO("Vessmark has finished loading.");
+		return true;
+	}
+}
+
+void ProcessFilesOnInitOrGameReset()
+{
+	ProcessingLockGuard guard;
+	LOG_INFO("File processing starts.");
+	GameSettings::Init();
+	LoadedPlugins::Get();
+	ProcessedFilesCount = 0;
+	RunStoredFiles();
+	Input::ApplyAndClearStoredArrays();
+	DumpQueuedDebugForms();
+	LOG_DEBUG("File processing ends.");
+}
+
+void OnDefferedInit()
+{
+	ProcessFilesOnInitOrGameReset();
+
+	// Shown after the pass has left the lock, from copies taken under it.
+	std::string  warnings;
+	std::int32_t processed = 0;
+	{
+		ProcessingLockGuard guard;
+		warnings = Input::WarningsText;
+		processed = ProcessedFilesCount;
+	}
+
+	if (!warnings.empty()) {
+		if (INI::bShowWarningsAsMessageBox) {
+			LOG_INFO("Showing messagebox error>>{}", warnings);
+			MessageBoxManager = RE::RefreshMessageBoxManager();
+			ShowWarningMessageBox(warnings.c_str());
+			LOG_INFO("Shown");
+		} else if (INI::bDebugMode) {
+			RE::ConsolePrint("%s", warnings.c_str());
+		}
+	}
+
+	if (INI::bShowLoadedMessage) {
+		const std::string loaded = FormatVersionText() + " - " + "processed files>>" + std::to_string(processed);
+		if (INI::bDebugMode) {
+			RE::ConsolePrint("%s", loaded.c_str());
+		}
+	}
+}
+
+extern "C"
+{
+	VSMK_EXPORT bool SFSEPlugin_Load(const SFSE::LoadInterface* a_interface)
+	{
+		return CatchAtBoundary("Loading the plugin", false, [&] { return LoadPlugin(a_interface); });
+	}
+
+	VSMK_EXPORT bool InitializeASI()
+	{
+		return CatchAtBoundary("Loading the plugin", false, [] {
+			SFSE::InitLogging();
+			bLoadedAsASI = true;
+			return LoadPlugin(nullptr);
+		});
+	}
+}

@@ -1,0 +1,165 @@
+#include "core/MyHooks.h"
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+
+#include <RE/GameABI.h>
+#include <RE/IDs.h>
+#include <SFSE/Trampoline.h>
+
+#include "core/Globals.h"
+#include "core/Log.h"
+#include "input/lists/StagedArrays.h"
+
+namespace MyHooks
+{
+	namespace
+	{
+		constexpr std::uint8_t kCallOpcode = 0xE8;
+		// Three 14-byte absolute-jump slots, one per hook.
+		constexpr std::size_t kTrampolineSize = 42;
+
+		// Redirects the 5-byte CALL at a_function + a_offset to a_hook; the old call target, or nothing
+		// when the site holds no CALL (another game build).
+		std::optional<std::uintptr_t> RedirectCall(REL::ID a_function, std::ptrdiff_t a_offset, std::uintptr_t a_hook, bool a_logFirstByte)
+		{
+			const std::uintptr_t site = a_function.address() + static_cast<std::uintptr_t>(a_offset);
+			const std::uint8_t   firstByte = *reinterpret_cast<const std::uint8_t*>(site);
+			if (a_logFirstByte) {
+				LOG_DEBUG("First Byte>>{:08X}", firstByte);
+			}
+			if (firstByte != kCallOpcode) {
+				LOG_DEBUG("Wrong First Byte>>{:08X}", firstByte);
+				return std::nullopt;
+			}
+			return SFSE::GetTrampoline().write_call<5>(site, a_hook);
+		}
+
+		// Runs a_work for a hook; nothing thrown may reach the game's code that called the hook.
+		template <class Work>
+		void RunGuarded(const char* a_what, Work&& a_work) noexcept
+		{
+			try {
+				a_work();
+			} catch (const std::exception& e) {
+				LOG_INFO("{} failed: {}", a_what, e.what());
+			} catch (...) {
+				LOG_INFO("{} failed with an unknown error", a_what);
+			}
+		}
+	}
+
+	namespace HookBeforeGameDataReset
+	{
+		namespace
+		{
+			RE::abi::DataResetBefore ReplacedCall = nullptr;
+		}
+
+		bool Install()
+		{
+			const auto old = RedirectCall(RE::ID::GameDataReset::Function, RE::ID::GameDataReset::BeforeResetCall,
+				reinterpret_cast<std::uintptr_t>(&Hooked), true);
+			if (!old) {
+				return false;
+			}
+			ReplacedCall = reinterpret_cast<RE::abi::DataResetBefore>(*old);
+			return true;
+		}
+
+		bool Hooked(std::int64_t a_argument)
+		{
+			if (!bProcessingLockReady.load()) {
+				return ReplacedCall(a_argument);
+			}
+			ProcessingLockGuard guard;
+			bResetInProgress.store(true);
+			LOG_DEBUG("-----------------------------------------BEFORE GAME DATA RESET\n-----------------------------------------BEFORE GAME DATA RESETn-----------------------------------------BEFORE GAME DATA RESET");
+			RunGuarded("Restoring the game's arrays", [] { Input::RestoreOldEnries(); });
+			return ReplacedCall(a_argument);
+		}
+	}
+
+	namespace HookAfterGameDataReset
+	{
+		namespace
+		{
+			RE::abi::DataResetAfter ReplacedCall = nullptr;
+		}
+
+		bool Install()
+		{
+			const auto old = RedirectCall(RE::ID::GameDataReset::Function, RE::ID::GameDataReset::AfterResetCall,
+				reinterpret_cast<std::uintptr_t>(&Hooked), false);
+			if (!old) {
+				return false;
+			}
+			ReplacedCall = reinterpret_cast<RE::abi::DataResetAfter>(*old);
+			return true;
+		}
+
+		std::int64_t Hooked(std::int64_t a_argument)
+		{
+			if (!bProcessingLockReady.load()) {
+				return ReplacedCall(a_argument);
+			}
+			LOG_DEBUG("-----------------------------------------After GAME DATA RESET\n-----------------------------------------After GAME DATA RESET\n-----------------------------------------After GAME DATA RESET");
+			const std::int64_t result = ReplacedCall(a_argument);
+			RunGuarded("The pass after the data reset", [] { ProcessFilesOnInitOrGameReset(); });
+			bResetInProgress.store(false);
+			return result;
+		}
+	}
+
+	namespace HookGamepassDataLoaded
+	{
+		namespace
+		{
+			RE::abi::DataLoaded ReplacedCall = nullptr;
+		}
+
+		bool Install()
+		{
+			const auto old = RedirectCall(RE::ID::GamepassDataLoaded::Function, RE::ID::GamepassDataLoaded::DataLoadedCall,
+				reinterpret_cast<std::uintptr_t>(&Hooked), false);
+			if (!old) {
+				return false;
+			}
+			ReplacedCall = reinterpret_cast<RE::abi::DataLoaded>(*old);
+			return true;
+		}
+
+		std::int64_t Hooked(std::int64_t a_argument)
+		{
+			LOG_INFO("Gamepass Data Hook hook works");
+			const std::int64_t result = ReplacedCall(a_argument);
+			if (bProcessingLockReady.load()) {
+				RunGuarded("The pass after the data has loaded", [] { OnDefferedInit(); });
+			}
+			LOG_INFO("Gamepass Data Done");
+			return result;
+		}
+	}
+
+	bool Install()
+	{
+		SFSE::AllocTrampoline(kTrampolineSize);
+		if (!HookBeforeGameDataReset::Install()) {
+			LOG_INFO("Cannot install hook before game data reset");
+			return false;
+		}
+		if (!HookAfterGameDataReset::Install()) {
+			LOG_INFO("Cannot install hook after game data reset");
+			return false;
+		}
+		if (!bLoadedAsASI) {
+			return true;
+		}
+		if (!HookGamepassDataLoaded::Install()) {
+			LOG_INFO("Cannot install hook Gamepass Data loaded");
+			return false;
+		}
+		return true;
+	}
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace Input
+{
+	// The section a line belongs to: the game's form-type number of the forms it edits, or one of the
+	// pseudo-sections below. 0 means no valid section.
+	enum Sections : std::int32_t
+	{
+		kNoSection = 0,
+		kReference = 74,
+		kConditions = 254,
+		kDebug = 255,
+		kFilters = 299,
+		kGameSettings = 300,
+	};
+
+	// Which filter stages a section's "*" lines get.
+	enum SectionFilterFlags : std::uint32_t
+	{
+		kKeywordFilters = 1,
+		kValueFilter = 2,   // flt_value
+		kWeightFilter = 4,  // flt_weight
+	};
+
+	// djb2 in its XOR form over unsigned bytes: h = h * 33 ^ byte, from 5381, 32 bits, case-sensitive.
+	[[nodiscard]] constexpr std::uint32_t HashName(std::string_view a_name) noexcept
+	{
+		std::uint32_t hash = 5381;
+		for (const char c : a_name) {
+			hash = (hash * 33) ^ static_cast<unsigned char>(c);
+		}
+		return hash;
+	}
+
+	namespace literals
+	{
+		[[nodiscard]] consteval std::uint32_t operator""_h(const char* a_text, std::size_t a_size) noexcept
+		{
+			return HashName({ a_text, a_size });
+		}
+	}
+
+	struct SectionRow
+	{
+		std::uint32_t hash;
+		std::int32_t  section;
+		std::uint32_t filterFlags;
+	};
+
+	// The first row whose hash is the name's hash.
+	[[nodiscard]] std::optional<SectionRow> FindSection(std::string_view a_name) noexcept;
+	// The filter flags of the first row with that section, 0 when there is none.
+	[[nodiscard]] std::uint32_t GetSectionFilterFlags(std::int32_t a_section) noexcept;
+}

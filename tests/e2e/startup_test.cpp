@@ -1,0 +1,193 @@
+// Start-up through the built plugin library: both loader modes, the failure paths, and the data-reset
+// hooks taken by the simulated game's call sites.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "support/Harness.h"
+
+namespace
+{
+	using vtest::GameFolder;
+	using vtest::LoadedPlugin;
+	using vtest::Mode;
+
+	bool Contains(const std::string& a_text, const std::string& a_part)
+	{
+		return a_text.find(a_part) != std::string::npos;
+	}
+
+	std::size_t Count(const std::string& a_text, const std::string& a_part)
+	{
+		std::size_t count = 0;
+		for (auto at = a_text.find(a_part); at != std::string::npos; at = a_text.find(a_part, at + 1)) {
+			++count;
+		}
+		return count;
+	}
+
+	// Position of a_part in a_text; npos sorts after everything, so order checks fail when it is missing.
+	std::size_t At(const std::string& a_text, const std::string& a_part)
+	{
+		return a_text.find(a_part);
+	}
+
+	constexpr const char* kDebugIni = "[Settings]\nbDebugMode=1\n";
+
+	TEST(StartUp, SfseModeLoadsAndRunsThePassOnDataLoaded)
+	{
+		GameFolder folder;
+		const auto run = vtest::RunHost(folder, vtest::kMinimalWorld);
+
+		ASSERT_EQ(run.exitCode, 0) << run.output;
+		const auto lines = folder.LogLines();
+		ASSERT_GE(lines.size(), 4u) << run.log;
+		EXPECT_EQ(lines[0], "Vessmark V.120 b0 is loading. ASI>>false");
+		EXPECT_LT(At(run.log, "Vessmark has finished loading."), At(run.log, "File processing starts."));
+		EXPECT_EQ(Count(run.log, "File processing starts."), 1u);
+		EXPECT_TRUE(Contains(run.output, folder.logFile().filename().string())) << "the host names the log file";
+		EXPECT_FALSE(Contains(run.log, "Gamepass Data Hook hook works")) << "no data-loaded hook in SFSE mode";
+	}
+
+	TEST(StartUp, AsiModeRunsThePassFromTheDataLoadedHook)
+	{
+		GameFolder folder;
+		const auto run = vtest::RunHost(folder, vtest::kMinimalWorld, { "--asi" });
+
+		ASSERT_EQ(run.exitCode, 0) << run.output;
+		EXPECT_TRUE(Contains(run.log, "Vessmark V.120 b0 is loading. ASI>>true")) << run.log;
+		const auto hook = At(run.log, "Gamepass Data Hook hook works");
+		const auto pass = At(run.log, "File processing starts.");
+		const auto done = At(run.log, "Gamepass Data Done");
+		EXPECT_LT(At(run.log, "Vessmark has finished loading."), hook);
+		EXPECT_LT(hook, pass);
+		EXPECT_LT(pass, done);
+	}
+
+	TEST(StartUp, LoadedMessageNeedsDebugMode)
+	{
+		GameFolder folder;
+		folder.WriteIni(kDebugIni);
+		const auto shown = vtest::RunHost(folder, vtest::kMinimalWorld);
+		EXPECT_TRUE(Contains(shown.output, "VSMK V.120 - processed files>>0")) << shown.output;
+
+		folder.WriteIni("[Settings]\nbDebugMode=0\nbShowLoadedMessage=1\n");
+		const auto quiet = vtest::RunHost(folder, vtest::kMinimalWorld);
+		EXPECT_FALSE(Contains(quiet.output, "processed files>>")) << quiet.output;
+	}
+
+	TEST(StartUp, RefusedListenerFailsTheLoadBeforeAnythingElse)
+	{
+		GameFolder   folder;
+		LoadedPlugin plugin(folder);
+		plugin.sfse().RefuseListeners(true);
+
+		EXPECT_FALSE(plugin.Load());
+		plugin.DataLoaded();
+		plugin.game().RunDataReset(7);
+
+		const auto log = folder.ReadLog();
+		EXPECT_TRUE(Contains(log, "Failed to register messaging listener for SFSE")) << log;
+		EXPECT_FALSE(Contains(log, "is loading.")) << log;
+		EXPECT_FALSE(Contains(log, "File processing starts.")) << log;
+		EXPECT_FALSE(std::filesystem::exists(folder.iniFile())) << "the settings file is not read";
+	}
+
+	struct BrokenSite
+	{
+		sim::CallSite site;
+		Mode          mode;
+		const char*   failure;
+	};
+
+	class StartUpWithBrokenCallSite : public testing::TestWithParam<BrokenSite>
+	{};
+
+	TEST_P(StartUpWithBrokenCallSite, FailsAndLeavesWrittenHooksInert)
+	{
+		const auto& broken = GetParam();
+		GameFolder  folder;
+		folder.WriteIni(kDebugIni);
+		LoadedPlugin plugin(folder);
+		plugin.game().CallSiteBytes(broken.site)[0] = 0x90;
+
+		EXPECT_FALSE(plugin.Load(broken.mode));
+		plugin.DataLoaded();
+		const auto reset = plugin.game().RunDataReset(11);
+
+		const auto log = folder.ReadLog();
+		EXPECT_TRUE(Contains(log, "Wrong First Byte>>00000090")) << log;
+		EXPECT_TRUE(Contains(log, broken.failure)) << log;
+		EXPECT_TRUE(Contains(log, "Cannot instal hooks - please wait for the update.")) << log;
+		EXPECT_FALSE(Contains(log, "Vessmark has finished loading.")) << log;
+		EXPECT_FALSE(Contains(log, "File processing starts.")) << "no pass after a failed start-up";
+		EXPECT_FALSE(Contains(log, "BEFORE GAME DATA RESET")) << "a written hook only calls through";
+
+		// Whatever was written still reaches the game's own function, with its argument and result.
+		if (broken.site != sim::CallSite::BeforeDataReset) {
+			EXPECT_EQ(plugin.game().Called(sim::CallSite::BeforeDataReset).calls, 1);
+			EXPECT_EQ(plugin.game().Called(sim::CallSite::BeforeDataReset).lastArgument, 11);
+		}
+		static_cast<void>(reset);
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Sites, StartUpWithBrokenCallSite,
+		testing::Values(
+			BrokenSite{ sim::CallSite::BeforeDataReset, Mode::SFSE, "Cannot install hook before game data reset" },
+			BrokenSite{ sim::CallSite::AfterDataReset, Mode::SFSE, "Cannot install hook after game data reset" },
+			BrokenSite{ sim::CallSite::DataLoaded, Mode::ASI, "Cannot install hook Gamepass Data loaded" }));
+
+	TEST(StartUp, SfseModeLeavesTheDataLoadedSiteAlone)
+	{
+		GameFolder   folder;
+		LoadedPlugin plugin(folder);
+		const auto   before = plugin.game().CallTarget(sim::CallSite::DataLoaded);
+		ASSERT_TRUE(plugin.Load(Mode::SFSE));
+		EXPECT_EQ(plugin.game().CallTarget(sim::CallSite::DataLoaded), before);
+		EXPECT_NE(plugin.game().CallTarget(sim::CallSite::BeforeDataReset), 0u);
+	}
+
+	TEST(DataReset, RestoresBeforeAndRunsThePassAfterPassingCallsThrough)
+	{
+		GameFolder folder;
+		folder.WriteIni(kDebugIni);
+
+		// The game's results without the plugin, for comparison.
+		std::int64_t plainAfter = 0;
+		bool         plainBefore = false;
+		{
+			vtest::InProcessGame plain;
+			const auto           result = plain.game().RunDataReset(1234);
+			plainBefore = result.before;
+			plainAfter = result.after;
+		}
+
+		LoadedPlugin plugin(folder);
+		ASSERT_TRUE(plugin.Load());
+		plugin.DataLoaded();
+		const auto result = plugin.game().RunDataReset(1234);
+
+		EXPECT_EQ(result.before, plainBefore);
+		EXPECT_EQ(result.after, plainAfter);
+		EXPECT_EQ(plugin.game().Called(sim::CallSite::BeforeDataReset).lastArgument, 1234);
+		EXPECT_EQ(plugin.game().Called(sim::CallSite::AfterDataReset).lastArgument, 1234);
+
+		const auto log = folder.ReadLog();
+		const auto before = At(log, "BEFORE GAME DATA RESET");
+		const auto after = At(log, "After GAME DATA RESET");
+		const auto secondPass = log.find("File processing starts.", At(log, "File processing starts.") + 1);
+		EXPECT_LT(before, after) << log;
+		EXPECT_LT(after, secondPass) << log;
+		EXPECT_EQ(Count(log, "File processing starts."), 2u);
+	}
+
+	TEST(DataReset, HostRunsRequestedResets)
+	{
+		GameFolder folder;
+		const auto run = vtest::RunHost(folder, vtest::kMinimalWorld, { "--resets", "3" });
+		ASSERT_EQ(run.exitCode, 0) << run.output;
+		EXPECT_EQ(Count(run.log, "File processing starts."), 4u) << run.log;
+	}
+}

@@ -1,0 +1,226 @@
+#include "support/Harness.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#if defined(_WIN32)
+#	include <process.h>
+#	define popen _popen
+#	define pclose _pclose
+#else
+#	include <sys/wait.h>
+#	include <unistd.h>
+#endif
+
+namespace vtest
+{
+	namespace
+	{
+		fs::path UniqueTempFolder()
+		{
+			static std::atomic<unsigned> counter{ 0 };
+			std::random_device           random;
+			const auto                   name = "vessmark-test-" + std::to_string(random()) + "-" + std::to_string(counter++);
+			return fs::temp_directory_path() / name;
+		}
+
+		std::string Quote(const std::string& a_text)
+		{
+#if defined(_WIN32)
+			return "\"" + a_text + "\"";
+#else
+			std::string quoted = "'";
+			for (const char c : a_text) {
+				quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+			}
+			return quoted + "'";
+#endif
+		}
+
+		int ExitCodeOf(int a_status)
+		{
+#if defined(_WIN32)
+			return a_status;
+#else
+			return WIFEXITED(a_status) ? WEXITSTATUS(a_status) : 128 + WTERMSIG(a_status);
+#endif
+		}
+
+		void SetHome(const fs::path& a_home)
+		{
+#if defined(_WIN32)
+			_putenv_s("HOME", a_home.string().c_str());
+			_putenv_s("USERPROFILE", a_home.string().c_str());
+#else
+			setenv("HOME", a_home.c_str(), 1);
+#endif
+		}
+	}
+
+	std::string ReadFile(const fs::path& a_file)
+	{
+		std::ifstream      in(a_file, std::ios::binary);
+		std::ostringstream text;
+		text << in.rdbuf();
+		return text.str();
+	}
+
+	void WriteFile(const fs::path& a_file, std::string_view a_text)
+	{
+		fs::create_directories(a_file.parent_path());
+		std::ofstream out(a_file, std::ios::binary | std::ios::trunc);
+		out.write(a_text.data(), static_cast<std::streamsize>(a_text.size()));
+		if (!out) {
+			throw std::runtime_error("cannot write " + a_file.string());
+		}
+	}
+
+	GameFolder::GameFolder() :
+		_root(UniqueTempFolder())
+	{
+		fs::create_directories(patchFolder());
+		fs::create_directories(home());
+	}
+
+	GameFolder::~GameFolder()
+	{
+		std::error_code ignored;
+		fs::remove_all(_root, ignored);
+	}
+
+	fs::path GameFolder::logFile() const
+	{
+		return home() / "Documents/My Games/Starfield/SFSE/Logs/Vessmark.log";
+	}
+
+	void GameFolder::WriteIni(std::string_view a_text) const { WriteFile(iniFile(), a_text); }
+	void GameFolder::WritePatch(std::string_view a_name, std::string_view a_text) const { WriteFile(patchFolder() / a_name, a_text); }
+	void GameFolder::WriteWorld(std::string_view a_json) const { WriteFile(_root / "world.json", a_json); }
+	std::string GameFolder::ReadIni() const { return ReadFile(iniFile()); }
+	std::string GameFolder::ReadLog() const { return ReadFile(logFile()); }
+
+	std::vector<std::string> GameFolder::LogLines() const
+	{
+		std::vector<std::string> lines;
+		std::istringstream       log(ReadLog());
+		for (std::string line; std::getline(log, line);) {
+			if (!line.empty() && line.back() == '\r') {
+				line.pop_back();
+			}
+			lines.push_back(line);
+		}
+		return lines;
+	}
+
+	HostRun RunHost(const GameFolder& a_folder, std::string_view a_world, const std::vector<std::string>& a_args)
+	{
+		a_folder.WriteWorld(a_world);
+		const fs::path worldOut = a_folder.root() / "world-out.json";
+		std::error_code ignored;
+		fs::remove(worldOut, ignored);
+
+		std::string command;
+#if !defined(_WIN32)
+		command += "HOME=" + Quote(a_folder.home().string()) + " ";
+#endif
+		command += Quote(VESSMARK_HOST_PATH);
+		for (const std::string& arg : { std::string("--game"), a_folder.root().string(), std::string("--world"),
+				 (a_folder.root() / "world.json").string(), std::string("--world-out"), worldOut.string(),
+				 std::string("--plugin"), std::string(VESSMARK_PLUGIN_PATH) }) {
+			command += " " + Quote(arg);
+		}
+		for (const auto& arg : a_args) {
+			command += " " + Quote(arg);
+		}
+		command += " 2>&1";
+
+#if defined(_WIN32)
+		SetHome(a_folder.home());
+#endif
+		HostRun run;
+		std::FILE* pipe = popen(command.c_str(), "r");
+		if (!pipe) {
+			throw std::runtime_error("cannot start " + command);
+		}
+		char buffer[4096];
+		while (const std::size_t read = std::fread(buffer, 1, sizeof(buffer), pipe)) {
+			run.output.append(buffer, read);
+		}
+		run.exitCode = ExitCodeOf(pclose(pipe));
+		run.log = ReadFile(a_folder.logFile());
+		if (fs::exists(worldOut)) {
+			run.worldOut = ReadFile(worldOut);
+		}
+		return run;
+	}
+
+	InProcessGame::InProcessGame(std::string_view a_world) :
+		_previousDirectory(fs::current_path())
+	{
+		fs::current_path(_folder.root());
+		SetHome(_folder.home());
+		sim::WorldError error;
+		_game = sim::Game::FromJson(a_world, error);
+		if (!_game) {
+			throw std::runtime_error("bad test world: " + error.ToString());
+		}
+		_game->PublishAddressTable(_folder.root());
+	}
+
+	InProcessGame::~InProcessGame()
+	{
+		_game.reset();
+		std::error_code ignored;
+		fs::current_path(_previousDirectory, ignored);
+	}
+
+	LoadedPlugin::LoadedPlugin(const GameFolder& a_folder, std::string_view a_world) :
+		_previousDirectory(fs::current_path())
+	{
+		fs::current_path(a_folder.root());
+		SetHome(a_folder.home());
+
+		sim::WorldError error;
+		_game = sim::Game::FromJson(a_world, error);
+		if (!_game) {
+			throw std::runtime_error("bad test world: " + error.ToString());
+		}
+		_game->PublishAddressTable(a_folder.root());
+		_sfse = std::make_unique<sim::Sfse>();
+		_library = std::make_unique<sim::PluginLibrary>(VESSMARK_PLUGIN_PATH, true);
+		if (!_library->loaded()) {
+			throw std::runtime_error("cannot load the plugin: " + _library->error());
+		}
+	}
+
+	LoadedPlugin::~LoadedPlugin()
+	{
+		// The plugin goes first: its globals may still point into the game.
+		_library.reset();
+		_sfse.reset();
+		_game.reset();
+		std::error_code ignored;
+		fs::current_path(_previousDirectory, ignored);
+	}
+
+	bool LoadedPlugin::Load(Mode a_mode)
+	{
+		_mode = a_mode;
+		return a_mode == Mode::SFSE ? _library->SFSEPluginLoad(_sfse->Interface()) : _library->InitializeASI();
+	}
+
+	void LoadedPlugin::DataLoaded()
+	{
+		if (_mode == Mode::SFSE) {
+			_sfse->SendDataLoaded();
+		} else {
+			_game->RunDataLoaded(0);
+		}
+	}
+}

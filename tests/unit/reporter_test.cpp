@@ -1,0 +1,71 @@
+// The console reporter: what a player sees on the game console for a problem in a patch line.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/INI.h"
+#include "core/Lines.h"
+#include "core/Log.h"
+#include "support/Harness.h"
+
+namespace
+{
+	class Reporter : public testing::Test
+	{
+	protected:
+		void SetUp() override { INI::bDebugMode = true; }
+		void TearDown() override
+		{
+			INI::bDebugMode = false;
+			Input::CurrentFile = nullptr;
+		}
+
+		const std::vector<std::string>& Console() { return game.game().ConsoleLines(); }
+
+		vtest::InProcessGame game;
+	};
+
+	TEST_F(Reporter, NamesTheFileAndLineWhileAFileRuns)
+	{
+		Input::File file;
+		file.name = "Weapons.txt";
+		Input::CurrentFile = &file;
+		Input::CurrentLine = 12;
+		Input::ReportError("bad value");
+		ASSERT_EQ(Console().size(), 1u);
+		EXPECT_EQ(Console()[0], "ERROR in file Weapons.txt, line 12 - bad value");
+	}
+
+	TEST_F(Reporter, HasNoFileOutsideAFileRun)
+	{
+		Input::ReportError("after the pass");
+		ASSERT_EQ(Console().size(), 1u);
+		EXPECT_EQ(Console()[0], "ERROR - after the pass");
+	}
+
+	TEST_F(Reporter, PrintsFormatCharactersVerbatim)
+	{
+		Input::File file;
+		file.name = "%s%d.txt";
+		Input::CurrentFile = &file;
+		Input::ReportError("100% %s %d %n");
+		ASSERT_EQ(Console().size(), 1u);
+		EXPECT_EQ(Console()[0], "ERROR in file %s%d.txt, line 0 - 100% %s %d %n");
+	}
+
+	TEST_F(Reporter, CutsLongMessagesTo3000Bytes)
+	{
+		Input::ReportError(std::string(2999, 'a') + "bc" + std::string(2000, 'z'));
+		ASSERT_EQ(Console().size(), 1u);
+		EXPECT_EQ(Console()[0], "ERROR - " + std::string(2999, 'a') + "b");
+	}
+
+	TEST_F(Reporter, IsSilentOutsideDebugMode)
+	{
+		INI::bDebugMode = false;
+		Input::ReportError("nobody sees this");
+		REPORT("nor {}", "this");
+		EXPECT_TRUE(Console().empty());
+	}
+}
