@@ -1,5 +1,10 @@
 # Third-party libraries, all from the system's packages.
-find_package(nlohmann_json 3 REQUIRED)
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+	# The same packages of the build machine, staged for the mingw-w64 tool chain.
+	include(${CMAKE_CURRENT_LIST_DIR}/toolchains/mingw-w64-dependencies.cmake)
+else()
+	find_package(nlohmann_json 3 REQUIRED)
+endif()
 find_package(Threads REQUIRED)
 
 # spdlog and fmt are compiled into the plugin (header-only), so the plugin carries its own logger

@@ -1,5 +1,7 @@
 #include "support/Harness.h"
 
+#include <REL/Relocation.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -171,11 +173,13 @@ namespace vtest
 			throw std::runtime_error("bad test world: " + error.ToString());
 		}
 		_game->PublishAddressTable(_folder.root());
+		REL::IDDatabase::reset();  // the plugin code in this binary reads this game's table
 	}
 
 	InProcessGame::~InProcessGame()
 	{
 		_game.reset();
+		REL::IDDatabase::reset();
 		std::error_code ignored;
 		fs::current_path(_previousDirectory, ignored);
 	}

@@ -98,10 +98,14 @@ namespace sim
 		[[nodiscard]] const std::vector<MessageBoxRecord>& MessageBoxes() const noexcept;
 		void OnConsoleLine(std::function<void(const std::string&)> a_observer);
 		void OnMessageBox(std::function<void(const MessageBoxRecord&)> a_observer);
+		// Message-box data built and not destroyed yet.
+		[[nodiscard]] std::size_t OpenMessageBoxData() const;
 
 		[[nodiscard]] HeapStats Heap() const noexcept;
 		// The next a_count allocations from the game heap fail.
 		void RefuseAllocations(std::size_t a_count) noexcept;
+		// Whether a block is one the heap gave out and has not taken back.
+		[[nodiscard]] bool IsLiveHeapBlock(const void* a_block) const;
 		// References held on a pooled string's text (0 when it is not in the pool).
 		[[nodiscard]] std::size_t StringReferences(std::string_view a_text) const;
 
@@ -111,6 +115,8 @@ namespace sim
 		// How often the plugin asked the game for a form (by editor ID, by form ID).
 		[[nodiscard]] std::size_t EditorIDLookups() const noexcept;
 		[[nodiscard]] std::size_t FormIDLookups() const noexcept;
+		// How deep the form array of a type is locked now (0 when it is free).
+		[[nodiscard]] int FormArrayLockDepth(RE::FormType a_type) const;
 
 		// Game settings by name, as the world file writes them (number, bool or string).
 		[[nodiscard]] std::optional<std::string> SettingAsText(std::string_view a_name) const;
@@ -118,6 +124,11 @@ namespace sim
 		// function ran.
 		[[nodiscard]] int SettingChangedCount(std::string_view a_name) const;
 		[[nodiscard]] int SettingValueCallbackCount(std::string_view a_name) const;
+
+		// What the plugin did that the real game would not have survived or would have leaked: bad frees,
+		// releases of strings it does not hold, unbalanced unlocks, misused message boxes, a call site
+		// that holds no CALL. The game records each and carries on.
+		[[nodiscard]] std::vector<std::string> Faults() const;
 
 		struct Impl;
 

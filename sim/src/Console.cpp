@@ -1,0 +1,24 @@
+#include "Console.h"
+
+namespace sim::detail
+{
+	void Console::Print(std::string a_line)
+	{
+		std::function<void(const std::string&)> observer;
+		{
+			const std::scoped_lock lock(_mutex);
+			_lines.push_back(a_line);
+			observer = _observer;
+		}
+		// Outside the lock: an observer may print again.
+		if (observer) {
+			observer(a_line);
+		}
+	}
+
+	void Console::Observe(std::function<void(const std::string&)> a_observer)
+	{
+		const std::scoped_lock lock(_mutex);
+		_observer = std::move(a_observer);
+	}
+}

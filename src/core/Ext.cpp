@@ -1,0 +1,188 @@
+#include "core/Ext.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/Files.h"
+#include "core/Globals.h"
+#include "core/Lines.h"
+#include "core/Log.h"
+
+namespace
+{
+	constexpr double kStartupNotFinished = -1;
+	constexpr double kNoSuchFile = -2;
+	constexpr double kEmptyText = -3;
+	constexpr double kResetInProgress = -4;
+	constexpr double kRefusedBySettings = -5;
+	constexpr double kRanAtOnce = 1;
+
+	constexpr unsigned int kRunNowFlag = 0x1;
+
+	// Written before any caller can ask for it, so every call returns the same, complete record.
+	constinit const Ext::PluginData kPluginData{ 0, Plugin::Version, Plugin::Build };
+
+	// The first two guards, read without the lock: start-up has finished and no data reset runs.
+	std::optional<double> RefusedBeforeLocking()
+	{
+		if (!bProcessingLockReady.load()) {
+			LOG_INFO("Crit section is not initialized!");
+			return kStartupNotFinished;
+		}
+		if (bResetInProgress.load()) {
+			return kResetInProgress;
+		}
+		return std::nullopt;
+	}
+
+	// Runs a_work under the lock unless a data reset began while the call waited for it.
+	template <class Work>
+	double UnderLock(Work&& a_work)
+	{
+		const ProcessingLockGuard guard;
+		if (bResetInProgress.load()) {
+			return kResetInProgress;
+		}
+		return a_work();
+	}
+
+	// Nothing thrown reaches the calling plugin.
+	template <class Work>
+	double AtBoundary(const char* a_what, Work&& a_work) noexcept
+	{
+		try {
+			return a_work();
+		} catch (const std::exception& e) {
+			LOG_INFO("{} failed: {}", a_what, e.what());
+		} catch (...) {
+			LOG_INFO("{} failed with an unknown error", a_what);
+		}
+		return kNoSuchFile;
+	}
+
+	// Only A to Z change, as the C library's tolower does in its default locale; bytes are taken as
+	// unsigned so that bytes above 0x7F never reach tolower as negative values.
+	std::string LowerCase(std::string_view a_text)
+	{
+		std::string lower(a_text);
+		std::ranges::transform(lower, lower.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+		return lower;
+	}
+
+	Input::File* FindFileByID(unsigned int a_id)
+	{
+		const auto found = std::ranges::find_if(Input::vFiles, [&](const Input::File& a_file) {
+			return a_file.id >= 0 && static_cast<unsigned int>(a_file.id) == a_id;
+		});
+		return found != Input::vFiles.end() ? &*found : nullptr;
+	}
+
+	Input::File* FindFileByName(std::string_view a_name)
+	{
+		const std::string wanted = LowerCase(a_name);
+		const auto found = std::ranges::find_if(Input::vFiles, [&](const Input::File& a_file) { return LowerCase(a_file.name) == wanted; });
+		return found != Input::vFiles.end() ? &*found : nullptr;
+	}
+
+	double RunOnRequest(Input::File* a_file)
+	{
+		if (!a_file) {
+			return kNoSuchFile;
+		}
+		Input::ProcessFile<true>(*a_file);
+		return a_file->timesProcessed;
+	}
+
+	// Patch text from another plugin: run at once and dropped, or stored for every later pass.
+	double ExecuteText(std::string& a_text, unsigned int a_flags)
+	{
+		Input::File file;
+		file.name = "TempFile>>" + std::to_string(Input::vFiles.size());
+		if (a_flags & kRunNowFlag) {
+			file.content = std::move(a_text);
+			Input::ProcessFile<true>(file);
+			return kRanAtOnce;
+		}
+		if (!Input::ProcessMofidiersAndAddNewFileToVector(file, a_text)) {
+			return kRefusedBySettings;
+		}
+		return Input::vFiles.back().id;
+	}
+}
+
+extern "C"
+{
+	VSMK_EXPORT double fn_ext_ProcessFileByID(unsigned int a_id)
+	{
+		return AtBoundary("Running a file by id", [&] {
+			if (const auto refused = RefusedBeforeLocking()) {
+				return *refused;
+			}
+			return UnderLock([&] { return RunOnRequest(FindFileByID(a_id)); });
+		});
+	}
+
+	VSMK_EXPORT double fn_ext_ProcessFileByName(const char* a_name)
+	{
+		return AtBoundary("Running a file by name", [&] {
+			if (const auto refused = RefusedBeforeLocking()) {
+				return *refused;
+			}
+			if (!a_name) {
+				return kNoSuchFile;
+			}
+			return UnderLock([&] { return RunOnRequest(FindFileByName(a_name)); });
+		});
+	}
+
+	VSMK_EXPORT double fn_ext_IsFileLoaded(const char* a_name)
+	{
+		return AtBoundary("Asking for a file", [&] {
+			if (const auto refused = RefusedBeforeLocking()) {
+				return *refused;
+			}
+			if (!a_name) {
+				return kNoSuchFile;
+			}
+			return UnderLock([&]() -> double {
+				const Input::File* file = FindFileByName(a_name);
+				return file ? file->timesProcessed : kNoSuchFile;
+			});
+		});
+	}
+
+	VSMK_EXPORT double fn_ext_ExecuteLines(const char* a_text, unsigned int a_flags)
+	{
+		return AtBoundary("Executing lines", [&] {
+			LOG_DEBUG("Creating file from EXT,flags>>{}", a_flags);
+			if (const auto refused = RefusedBeforeLocking()) {
+				return *refused;
+			}
+			// The text as given, up to its terminating NUL; a null text is an empty one.
+			std::string text = a_text ? a_text : "";
+			if (text.empty()) {
+				LOG_INFO("Length of file is zero.");
+				return kEmptyText;
+			}
+			return UnderLock([&] { return ExecuteText(text, a_flags); });
+		});
+	}
+
+	VSMK_EXPORT const Ext::PluginData* fn_ext_GetPluginVersionData()
+	{
+		// The record is a constant; only the debug line marks the first call.
+		static std::atomic<bool> announced{ false };
+		if (!announced.exchange(true)) {
+			try {
+				LOG_DEBUG("Creating plugin data");
+			} catch (...) {
+			}
+		}
+		return &kPluginData;
+	}
+}

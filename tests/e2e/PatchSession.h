@@ -1,0 +1,170 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "support/Harness.h"
+
+// Shared by the end-to-end tests of the patch-file store, the line processor, the game-settings
+// section and the exported functions: a game folder with patch files and the built plugin loaded in
+// this process, plus the few text checks they all need.
+namespace ptest
+{
+	namespace fs = std::filesystem;
+
+	inline constexpr std::string_view kDebugIni = "[Settings]\nbDebugMode=1\nbShowWarningsIfFormNotBuilt=1\n";
+	inline constexpr std::string_view kQuietIni = "[Settings]\nbDebugMode=0\n";
+
+	inline bool Contains(std::string_view a_text, std::string_view a_part)
+	{
+		return a_text.find(a_part) != std::string_view::npos;
+	}
+
+	inline std::size_t Count(std::string_view a_text, std::string_view a_part)
+	{
+		std::size_t count = 0;
+		for (auto at = a_text.find(a_part); at != std::string_view::npos; at = a_text.find(a_part, at + 1)) {
+			++count;
+		}
+		return count;
+	}
+
+	// Position of a_part; npos sorts after everything, so order checks fail when it is missing.
+	inline std::size_t At(std::string_view a_text, std::string_view a_part)
+	{
+		return a_text.find(a_part);
+	}
+
+	// The shortest text of a float, as the simulated game writes float settings.
+	inline std::string FloatText(float a_value)
+	{
+		char       text[32];
+		const auto end = std::to_chars(text, text + sizeof(text), a_value).ptr;
+		return { text, end };
+	}
+
+	// One form of a world file; a_members is extra JSON members, e.g. R"("value":5)".
+	struct WorldForm
+	{
+		std::string   type;
+		std::uint32_t localID;
+		std::string   editorID;
+		std::string   members;
+	};
+
+	// A world of one plugin, Starfield.esm (load index 0), so a form's ID is its local ID.
+	inline std::string MakeWorld(const std::vector<WorldForm>& a_forms, std::string_view a_settings = "{}")
+	{
+		std::string forms;
+		for (const auto& form : a_forms) {
+			forms += forms.empty() ? "" : ",";
+			forms += fmt::format(R"({{"type":"{}","plugin":"Starfield.esm","id":"{:06X}","editorID":"{}"{}{}}})", form.type, form.localID,
+				form.editorID, form.members.empty() ? "" : ",", form.members);
+		}
+		return fmt::format(R"({{"plugins":["Starfield.esm"],"settings":{},"forms":[{}]}})", a_settings, forms);
+	}
+
+	using ProcessFileByID = double (*)(unsigned int);
+	using ProcessFileByName = double (*)(const char*);
+	using IsFileLoaded = double (*)(const char*);
+	using ExecuteLines = double (*)(const char*, unsigned int);
+	struct PluginData
+	{
+		std::uint32_t reserved;
+		std::uint32_t version;
+		std::uint32_t build;
+	};
+	using GetPluginVersionData = const PluginData* (*)();
+
+	// What a piece of work added to the log and the console.
+	struct Output
+	{
+		std::string              log;
+		std::vector<std::string> console;
+
+		[[nodiscard]] bool HasConsoleLine(std::string_view a_line) const
+		{
+			return std::ranges::find(console, a_line) != console.end();
+		}
+	};
+
+	// The log lines of the parts of the engine that are still placeholders (modifier dispatch, form
+	// dumps): the routing tests look for them. When such a part arrives, these say what it does instead.
+	inline std::string FormDispatchLine(int a_formType, std::uint32_t a_formID, std::string_view a_modifiers)
+	{
+		return fmt::format("Modifiers of form type {} are not applied yet, formID>>{:08X}, modifiers>>{}", a_formType, a_formID, a_modifiers);
+	}
+	inline std::string FormDumpLine(std::uint32_t a_formID)
+	{
+		return fmt::format("Form dumps are not written yet, formID>>{:08X}", a_formID);
+	}
+
+	// A game folder with a settings file and patch files, and the plugin loaded into a simulated game.
+	class Session
+	{
+	public:
+		explicit Session(std::string_view a_ini = kDebugIni)
+		{
+			if (!a_ini.empty()) {
+				folder.WriteIni(a_ini);
+			}
+		}
+
+		void Patch(std::string_view a_name, std::string_view a_text) const { folder.WritePatch(a_name, a_text); }
+
+		// Loads the plugin (SFSE mode); the patch folder is read now.
+		vtest::LoadedPlugin& Start(std::string_view a_world = vtest::kMinimalWorld)
+		{
+			plugin = std::make_unique<vtest::LoadedPlugin>(folder, a_world);
+			EXPECT_TRUE(plugin->Load()) << Log();
+			return *plugin;
+		}
+		// Loads and delivers the data-loaded message: start-up and the first pass.
+		vtest::LoadedPlugin& StartAndPass(std::string_view a_world = vtest::kMinimalWorld)
+		{
+			Start(a_world);
+			plugin->DataLoaded();
+			return *plugin;
+		}
+
+		[[nodiscard]] sim::Game&  game() const { return plugin->game(); }
+		[[nodiscard]] std::string Log() const { return folder.ReadLog(); }
+
+		template <class F>
+		[[nodiscard]] F Export(const char* a_name) const
+		{
+			return plugin->Export<F>(a_name);
+		}
+
+		// Runs a_work and returns what it added to the log and the console.
+		template <class Work>
+		Output Capture(Work&& a_work) const
+		{
+			const std::size_t logBefore = Log().size();
+			const std::size_t consoleBefore = game().ConsoleLines().size();
+			a_work();
+			const auto& console = game().ConsoleLines();
+			return { Log().substr(logBefore), { console.begin() + static_cast<std::ptrdiff_t>(consoleBefore), console.end() } };
+		}
+
+		// Runs patch text at once through fn_ext_ExecuteLines, as another plugin would.
+		Output RunText(std::string_view a_text) const
+		{
+			const std::string text(a_text);
+			return Capture([&] { EXPECT_EQ(Export<ExecuteLines>("fn_ext_ExecuteLines")(text.c_str(), 1), 1.0) << text; });
+		}
+
+		// Declared first, so the folder outlives the plugin loaded from it.
+		vtest::GameFolder                    folder;
+		std::unique_ptr<vtest::LoadedPlugin> plugin;
+	};
+}

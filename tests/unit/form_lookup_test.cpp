@@ -1,0 +1,433 @@
+// Forms named in patch text: by editor ID or by "Plugin.esm~hexid", checked against the form type the
+// caller expects, against a simulated game that counts what it is asked.
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "core/FormLookup.h"
+#include "core/INI.h"
+#include "core/Sections.h"
+#include "support/Harness.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+	constexpr std::string_view kWorld = R"({
+		"plugins": ["Starfield.esm", "Mod A.esp", "Second.esm"],
+		"settings": {},
+		"forms": [
+			{ "type": "Weapon", "plugin": "Starfield.esm", "id": "001234", "editorID": "Rifle" },
+			{ "type": "Ammo", "plugin": "Starfield.esm", "id": "001235", "editorID": "Bullet" },
+			{ "type": "PCBN", "plugin": "Starfield.esm", "id": "002000", "editorID": "Branch" },
+			{ "type": "PlanetContentNode", "plugin": "Starfield.esm", "id": "002001", "editorID": "Content" },
+			{ "type": "Misc", "plugin": "Mod A.esp", "id": "000800", "editorID": "Wrench" },
+			{ "type": "Weapon", "plugin": "Second.esm", "id": "000ABC", "editorID": "ModRifle" }
+		]
+	})";
+
+	// How often the plugin asked the game for a form since the counter was made.
+	class LookupCounter
+	{
+	public:
+		explicit LookupCounter(const sim::Game& a_game) :
+			_game(a_game), _editorID(a_game.EditorIDLookups()), _formID(a_game.FormIDLookups())
+		{}
+		[[nodiscard]] std::size_t ByEditorID() const { return _game.EditorIDLookups() - _editorID; }
+		[[nodiscard]] std::size_t ByFormID() const { return _game.FormIDLookups() - _formID; }
+
+	private:
+		const sim::Game& _game;
+		std::size_t      _editorID;
+		std::size_t      _formID;
+	};
+
+	class FormLookupTest : public testing::Test
+	{
+	protected:
+		explicit FormLookupTest(std::string_view a_world = kWorld) : _game(a_world) {}
+
+		void SetUp() override
+		{
+			const vtest::DebugMode quiet(false);
+			LoadedPlugins::Get();
+		}
+		void TearDown() override
+		{
+			INI::bShowWarningsIfFormNotBuilt = false;
+			LoadedPlugins::vPlugins.clear();
+		}
+
+		sim::Game&                      game() { return _game.game(); }
+		const std::vector<std::string>& Console() { return _game.game().ConsoleLines(); }
+		RE::TESForm*                    Named(std::string_view a_editorID) { return game().FindByEditorID(a_editorID); }
+
+		vtest::DebugMode    _debug;
+		vtest::InProcessGame _game;
+	};
+
+	TEST_F(FormLookupTest, TextNamesAFormByEditorIDOrByPluginAndHexID)
+	{
+		struct Case
+		{
+			std::string_view text;
+			std::string_view form;  // editor ID of the form found; empty for none
+			std::size_t      editorIDLookups;
+			std::size_t      formIDLookups;
+		};
+		constexpr Case kCases[] = {
+			{ "Rifle", "Rifle", 1, 0 },
+			{ "Nope", "", 1, 0 },
+			{ "Rifle ", "", 1, 0 },
+			{ "", "", 1, 0 },
+			{ "Starfield.esm~1234", "Rifle", 0, 1 },
+			{ "Starfield.esm~001234", "Rifle", 0, 1 },
+			{ "Second.esm~abc", "ModRifle", 0, 1 },
+			{ "Second.esm~ABC", "ModRifle", 0, 1 },
+			{ "Second.esm~000aBc", "ModRifle", 0, 1 },
+			{ "Mod A.esp~800", "Wrench", 0, 1 },
+			{ "Starfield.esm~FF001234", "Rifle", 0, 1 },    // only the low 24 bits count
+			{ "Starfield.esm~000001234", "Rifle", 0, 1 },   // nine digits, but 32 bits
+			{ "Starfield.esm~999999", "", 0, 1 },
+			{ "Starfield.esm~1FF001234", "", 0, 0 },        // nine significant digits
+			{ "Starfield.esm~0x1234", "", 0, 0 },
+			{ "Starfield.esm~0", "", 0, 0 },
+			{ "Starfield.esm~000", "", 0, 0 },
+			{ "Starfield.esm~", "", 0, 0 },
+			{ "Starfield.esm~12~34", "", 0, 0 },
+			{ "Starfield.esm~ 1234", "", 0, 0 },
+			{ "Starfield.esm~1234 ", "", 0, 0 },
+			{ "Starfield.esm~-1234", "", 0, 0 },
+			{ "Starfield.esm~+1234", "", 0, 0 },
+			{ "Starfield.esm~g", "", 0, 0 },
+			{ "starfield.esm~1234", "", 0, 0 },
+			{ "Starfield.esm ~1234", "", 0, 0 },
+			{ " ~1234", "", 0, 0 },
+			{ "~1234", "", 0, 0 },
+			{ "~", "", 0, 0 },
+			{ "Nope.esm~1234", "", 0, 0 },
+		};
+		for (const auto& c : kCases) {
+			SCOPED_TRACE(fmt::format("\"{}\"", c.text));
+			const LookupCounter lookups(game());
+			const auto*         form = Input::GetFormFromString(c.text);
+			EXPECT_EQ(form, c.form.empty() ? nullptr : Named(c.form));
+			EXPECT_EQ(lookups.ByEditorID(), c.editorIDLookups);
+			EXPECT_EQ(lookups.ByFormID(), c.formIDLookups);
+		}
+		EXPECT_TRUE(Console().empty());
+	}
+
+	TEST_F(FormLookupTest, EditorIDLookupGivesItsPooledStringBack)
+	{
+		for (const std::string_view text : { "Rifle", "Nope", "" }) {
+			const auto before = game().StringReferences(text);
+			static_cast<void>(Input::GetFormFromString(text));
+			EXPECT_EQ(game().StringReferences(text), before) << text;
+		}
+	}
+
+	TEST_F(FormLookupTest, FormIDsAreBuiltWithoutAskingTheGame)
+	{
+		struct Case
+		{
+			std::string_view text;
+			unsigned int     formID;
+		};
+		constexpr Case kCases[] = {
+			{ "Starfield.esm~1234", 0x00001234 },
+			{ "Second.esm~ABC", 0x02000ABC },
+			{ "Mod A.esp~FFFFFFFF", 0x01FFFFFF },
+			{ "Starfield.esm~999999", 0x00999999 },
+			{ "", 0 },
+			{ "Rifle", 0 },
+			{ "Nope.esm~1", 0 },
+			{ "Second.esm~0", 0 },
+			{ "Second.esm~0x1", 0 },
+			{ "Second.esm~100000000", 0 },
+		};
+		const LookupCounter lookups(game());
+		for (const auto& c : kCases) {
+			EXPECT_EQ(Input::GetFormIDFromString(c.text), c.formID) << c.text;
+		}
+		EXPECT_EQ(lookups.ByEditorID(), 0u);
+		EXPECT_EQ(lookups.ByFormID(), 0u);
+	}
+
+	using CheckedLookup = std::function<Input::TESFormResult(std::string_view)>;
+
+	struct CheckedCase
+	{
+		std::string_view label;
+		CheckedLookup    lookup;
+		std::string_view text;
+		bool             ok;
+		std::string_view form;    // editor ID of the form in the result; empty for none
+		std::string_view report;  // the console line, empty for none
+	};
+
+	template <bool AllowNone, class Category>
+	CheckedLookup Checking(Category a_category)
+	{
+		return [=](std::string_view a_text) { return Input::GetFormFromStringAndCheckForCategory<AllowNone, Category>(a_text, a_category); };
+	}
+
+	template <bool AllowNone>
+	CheckedLookup EitherOf(unsigned char a_first, unsigned char a_second)
+	{
+		return [=](std::string_view a_text) {
+			return Input::GetFormFromStringAndCheckForCategory<AllowNone, unsigned char, unsigned char>(a_text, a_first, a_second);
+		};
+	}
+
+	template <bool AllowNone>
+	CheckedLookup Unchecked()
+	{
+		return [](std::string_view a_text) { return Input::GetFormFromStringAndDontCheckForCategory<AllowNone>(a_text); };
+	}
+
+	constexpr std::string_view kNoneRefused = "ERROR - NULL form is not allowed in this case.";
+
+	std::vector<CheckedCase> CheckedCases()
+	{
+		using Input::Sections;
+		using uchar = unsigned char;
+		const auto section = [](int a_id) { return static_cast<Sections>(a_id); };
+		return {
+			{ "<false,int>", Checking<false>(48), "Rifle", true, "Rifle", "" },
+			{ "<false,int>", Checking<false>(48), "Starfield.esm~1234", true, "Rifle", "" },
+			{ "<false,int>", Checking<false>(49), "Rifle", false, "Rifle", "ERROR - Found form <Rifle> type 48 is not equal to category it should be in in>>49" },
+			{ "<false,int>", Checking<false>(48), "Bullet", false, "Bullet", "ERROR - Found form <Bullet> type 49 is not equal to category it should be in in>>48" },
+			{ "<false,int>", Checking<false>(255), "Rifle", true, "Rifle", "" },
+			{ "<false,int>", Checking<false>(304), "Rifle", true, "Rifle", "" },
+			{ "<false,int>", Checking<false>(511), "Bullet", true, "Bullet", "" },
+			{ "<false,int>", Checking<false>(305), "Rifle", false, "Rifle", "ERROR - Found form <Rifle> type 48 is not equal to category it should be in in>>305" },
+			{ "<false,int>", Checking<false>(48), "~", false, "", kNoneRefused },
+			{ "<false,int>", Checking<false>(48), "Nope", false, "", "" },
+			{ "<true,int>", Checking<true>(48), "~", true, "", "" },
+			{ "<true,int>", Checking<true>(48), "Rifle", true, "Rifle", "" },
+			{ "<true,int>", Checking<true>(49), "Rifle", false, "Rifle", "ERROR - Found form <Rifle> type 48 is not equal to category it should be in in>>49" },
+			{ "<true,int>", Checking<true>(48), "~~", false, "", "" },
+			{ "<false,uchar>", Checking<false>(uchar{ 48 }), "Rifle", true, "Rifle", "" },
+			{ "<false,uchar>", Checking<false>(uchar{ 255 }), "Wrench", true, "Wrench", "" },
+			{ "<false,uchar>", Checking<false>(uchar{ 73 }), "Wrench", false, "Wrench", "ERROR - Found form <Wrench> type 40 is not equal to category it should be in in>>73" },
+			{ "<false,uchar>", Checking<false>(uchar{ 48 }), "~", false, "", kNoneRefused },
+			{ "<true,uchar>", Checking<true>(uchar{ 48 }), "~", true, "", "" },
+			{ "<true,uchar>", Checking<true>(uchar{ 49 }), "Bullet", true, "Bullet", "" },
+			{ "<true,uchar>", Checking<true>(uchar{ 48 }), "Bullet", false, "Bullet", "ERROR - Found form <Bullet> type 49 is not equal to category it should be in in>>48" },
+			{ "<false,Sections>", Checking<false>(section(48)), "Rifle", true, "Rifle", "" },
+			{ "<false,Sections>", Checking<false>(Sections::kDebug), "Bullet", true, "Bullet", "" },
+			{ "<false,Sections>", Checking<false>(section(304)), "Rifle", true, "Rifle", "" },
+			{ "<false,Sections>", Checking<false>(section(49)), "Rifle", false, "Rifle", "ERROR - Found form <Rifle> type 48 is not equal to category it should be in in>>49" },
+			{ "<false,Sections>", Checking<false>(section(48)), "~", false, "", kNoneRefused },
+			{ "<true,Sections>", Checking<true>(section(48)), "~", true, "", "" },
+			{ "<true,Sections>", Checking<true>(section(40)), "Mod A.esp~800", true, "Wrench", "" },
+			{ "<true,Sections>", Checking<true>(section(41)), "Wrench", false, "Wrench", "ERROR - Found form <Wrench> type 40 is not equal to category it should be in in>>41" },
+			{ "<false,uchar,uchar>", EitherOf<false>(190, 189), "Content", true, "Content", "" },
+			{ "<false,uchar,uchar>", EitherOf<false>(190, 189), "Branch", true, "Branch", "" },
+			{ "<false,uchar,uchar>", EitherOf<false>(190, 189), "Rifle", false, "Rifle", "ERROR - Found form <Rifle> type 48 is not equal to any categories supported for this values." },
+			{ "<false,uchar,uchar>", EitherOf<false>(190, 189), "~", false, "", kNoneRefused },
+			{ "<false,uchar,uchar>", EitherOf<false>(190, 189), "Nope", false, "", "" },
+			{ "<false>", Unchecked<false>(), "Rifle", true, "Rifle", "" },
+			{ "<false>", Unchecked<false>(), "Wrench", true, "Wrench", "" },
+			{ "<false>", Unchecked<false>(), "~", false, "", kNoneRefused },
+			{ "<false>", Unchecked<false>(), "Nope", false, "", "" },
+			{ "<true>", Unchecked<true>(), "~", true, "", "" },
+			{ "<true>", Unchecked<true>(), "Second.esm~ABC", true, "ModRifle", "" },
+		};
+	}
+
+	TEST_F(FormLookupTest, CheckedLookupsAcceptTheirCategoriesAndReportTheRest)
+	{
+		for (const auto& c : CheckedCases()) {
+			SCOPED_TRACE(fmt::format("{} \"{}\"", c.label, c.text));
+			const auto consoleBefore = Console().size();
+			const auto result = c.lookup(c.text);
+			EXPECT_EQ(result.ok, c.ok);
+			EXPECT_EQ(result.form, c.form.empty() ? nullptr : Named(c.form));
+			const std::vector<std::string> printed(Console().begin() + static_cast<std::ptrdiff_t>(consoleBefore), Console().end());
+			EXPECT_EQ(printed, c.report.empty() ? std::vector<std::string>{} : std::vector<std::string>{ std::string(c.report) });
+		}
+	}
+
+	TEST_F(FormLookupTest, NoFormTextNeverAsksTheGame)
+	{
+		const LookupCounter lookups(game());
+		for (const auto& c : CheckedCases()) {
+			if (c.text == "~") {
+				static_cast<void>(c.lookup(c.text));
+			}
+		}
+		EXPECT_EQ(lookups.ByEditorID(), 0u);
+		EXPECT_EQ(lookups.ByFormID(), 0u);
+	}
+
+	TEST_F(FormLookupTest, MissingFormsAreReportedOnlyWhenAskedFor)
+	{
+		INI::bShowWarningsIfFormNotBuilt = true;
+		EXPECT_FALSE((Input::GetFormFromStringAndCheckForCategory<true, int>("Nope", 48).ok));
+		EXPECT_FALSE(Input::GetFormFromStringAndDontCheckForCategory<false>("Starfield.esm~999999").ok);
+		EXPECT_EQ(Console(), (std::vector<std::string>{
+								 "ERROR - Cannot find specified form from line>>Nope",
+								 "ERROR - Cannot find specified form from line>>Starfield.esm~999999",
+							 }));
+	}
+
+	TEST_F(FormLookupTest, ReportsAndLogLinesOnlyInDebugMode)
+	{
+		const vtest::DebugMode  debugOff(false);
+		const vtest::LogCapture log;
+		INI::bShowWarningsIfFormNotBuilt = true;
+		for (const auto& c : CheckedCases()) {
+			static_cast<void>(c.lookup(c.text));
+		}
+		LoadedPlugins::Get();
+		EXPECT_TRUE(Console().empty());
+		EXPECT_TRUE(log.Lines().empty());
+	}
+
+	TEST_F(FormLookupTest, LogsHowATextWasRead)
+	{
+		const vtest::LogCapture log;
+		static_cast<void>(Input::GetFormFromString("Rifle"));
+		static_cast<void>(Input::GetFormFromString("Second.esm~ABC"));
+		static_cast<void>(Input::GetFormFromString("Other.esm~1"));
+		static_cast<void>(Input::GetFormFromString("Second.esm~0x1"));
+		EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+								   "Looking by Editor ID>>Rifle",
+								   "Mod name>>Second.esm",
+								   "BuiltFormID for Second.esm~ABC is 02000ABC",
+								   "Mod name>>Other.esm",
+								   "Plugin <Other.esm> is not loaded",
+								   "Mod name>>Second.esm",
+								   "Converstion FormID NOT successful>>0x1 0",
+							   }));
+	}
+
+	TEST_F(FormLookupTest, LoadedPluginsFollowTheGamesOrder)
+	{
+		LoadedPlugins::Get();  // a second pass refills, it does not append
+		ASSERT_EQ(LoadedPlugins::vPlugins.size(), 3u);
+		constexpr std::string_view kNames[] = { "Starfield.esm", "Mod A.esp", "Second.esm" };
+		for (std::size_t i = 0; i < 3; ++i) {
+			EXPECT_EQ(std::string_view(LoadedPlugins::vPlugins[i].name), kNames[i]);
+			EXPECT_EQ(LoadedPlugins::vPlugins[i].modIndex, i);
+			EXPECT_EQ(LoadedPlugins::GetModIndex(kNames[i]), i);
+		}
+		for (const std::string_view name : { "second.esm", "Second.es", "Second.esm ", " Second.esm", "", "Second" }) {
+			EXPECT_EQ(LoadedPlugins::GetModIndex(name), 255) << '"' << name << '"';
+		}
+	}
+
+	TEST_F(FormLookupTest, LoadedPluginsAreShownOnTheConsoleInDebugMode)
+	{
+		const auto before = Console().size();
+		LoadedPlugins::Get();
+		const std::vector<std::string> printed(Console().begin() + static_cast<std::ptrdiff_t>(before), Console().end());
+		EXPECT_EQ(printed, (std::vector<std::string>{
+							   "Mod Name>>Starfield.esm,ModIndex>>0",
+							   "Mod Name>>Mod A.esp,ModIndex>>1",
+							   "Mod Name>>Second.esm,ModIndex>>2",
+						   }));
+	}
+
+	std::string ManyPluginsWorld()
+	{
+		std::string plugins;
+		for (int i = 0; i < 257; ++i) {
+			plugins += fmt::format("{}\"P{:03}.esm\"", i ? "," : "", i);
+		}
+		return fmt::format(R"({{"plugins":[{}],"settings":{{}},"forms":[
+			{{ "type": "Misc", "plugin": "P000.esm", "id": "000800", "editorID": "First" }},
+			{{ "type": "Misc", "plugin": "P001.esm", "id": "000800", "editorID": "Second" }}
+		]}})",
+			plugins);
+	}
+
+	class ManyPlugins : public FormLookupTest
+	{
+	protected:
+		ManyPlugins() : FormLookupTest(ManyPluginsWorld()) {}
+	};
+
+	TEST_F(ManyPlugins, TheIndexIsAByteSoThe256thFileIsNotLoadedAndThe257thWraps)
+	{
+		ASSERT_EQ(LoadedPlugins::vPlugins.size(), 257u);
+		EXPECT_EQ(LoadedPlugins::GetModIndex("P001.esm"), 1);
+		EXPECT_EQ(LoadedPlugins::GetModIndex("P254.esm"), 254);
+		EXPECT_EQ(LoadedPlugins::GetModIndex("P255.esm"), 255);
+		EXPECT_EQ(LoadedPlugins::GetModIndex("P256.esm"), 0);
+
+		const LookupCounter lookups(game());
+		EXPECT_EQ(Input::GetFormFromString("P255.esm~800"), nullptr);
+		EXPECT_EQ(lookups.ByFormID(), 0u);
+
+		EXPECT_EQ(Input::GetFormIDFromString("P256.esm~800"), 0x00000800u);
+		EXPECT_EQ(Input::GetFormFromString("P256.esm~800"), Named("First"));
+		EXPECT_EQ(Input::GetFormFromString("P001.esm~800"), Named("Second"));
+	}
+
+	const std::string kLongName = std::string(300, 'n') + ".esm";
+
+	class LongPluginName : public FormLookupTest
+	{
+	protected:
+		LongPluginName() :
+			FormLookupTest(fmt::format(R"({{"plugins":["Starfield.esm","{}"],"settings":{{}},"forms":[
+				{{ "type": "Misc", "plugin": "{}", "id": "000800", "editorID": "Far" }}]}})",
+				kLongName, kLongName))
+		{}
+	};
+
+	TEST_F(LongPluginName, IsCutAndSoNeverMatchesTheFullName)
+	{
+		ASSERT_EQ(LoadedPlugins::vPlugins.size(), 2u);
+		const std::string_view kept = LoadedPlugins::vPlugins[1].name;
+		EXPECT_LE(kept.size(), 260u);
+		EXPECT_TRUE(std::string_view(kLongName).starts_with(kept));
+		EXPECT_EQ(LoadedPlugins::GetModIndex(kLongName), 255);
+		EXPECT_EQ(Input::GetFormFromString(kLongName + "~800"), nullptr);
+		EXPECT_EQ(Input::GetFormFromString(std::string(kept) + "~800"), Named("Far"));
+	}
+
+	TEST(HexFormID, WholeTextMustBeHexadecimal)
+	{
+		struct Case
+		{
+			std::string_view text;
+			unsigned int     value;
+			int              error;  // logged error number, -1 for success
+		};
+		constexpr Case kCases[] = {
+			{ "1234", 0x1234, -1 },
+			{ "abcdef", 0xABCDEF, -1 },
+			{ "ABCDEF", 0xABCDEF, -1 },
+			{ "FFFFFFFF", 0xFFFFFFFF, -1 },
+			{ "000000001", 1, -1 },
+			{ "0", 0, -1 },
+			{ "100000000", 0, 34 },
+			{ "0x10", 0, 0 },
+			{ "12 ", 0, 0 },
+			{ "12g", 0, 0 },
+			{ "", 0, 22 },
+			{ " 12", 0, 22 },
+			{ "-1", 0, 22 },
+			{ "+1", 0, 22 },
+			{ "g", 0, 22 },
+		};
+		const vtest::DebugMode debug;
+		vtest::LogCapture      log;
+		for (const auto& c : kCases) {
+			SCOPED_TRACE(fmt::format("\"{}\"", c.text));
+			log.Clear();
+			EXPECT_EQ(GetDECFromHEX(c.text), c.value);
+			const auto expectedLog = c.error < 0 ? std::vector<std::string>{} : std::vector<std::string>{ fmt::format("Converstion FormID NOT successful>>{} {}", c.text, c.error) };
+			EXPECT_EQ(log.Lines(), expectedLog);
+		}
+	}
+}

@@ -1,0 +1,135 @@
+// The kit's SFSE start-up: what it keeps from SFSE's load interface, and the plugin's log file.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <SFSE/Interfaces.h>
+#include <SFSE/Log.h>
+
+namespace
+{
+	namespace fs = std::filesystem;
+
+	// Points HOME at a folder of its own and puts the process's logger and HOME back afterwards.
+	class PlatformSfse : public testing::Test
+	{
+	protected:
+		void SetUp() override
+		{
+			if (const char* home = std::getenv("HOME")) {
+				_previousHome = home;
+			}
+			_home = fs::temp_directory_path() / ("vessmark-platform-home-" + std::to_string(::getpid()));
+			fs::create_directories(_home);
+			::setenv("HOME", _home.c_str(), 1);
+			_previousLogger = spdlog::default_logger();
+		}
+		void TearDown() override
+		{
+			spdlog::set_default_logger(_previousLogger);
+			if (_previousHome) {
+				::setenv("HOME", _previousHome->c_str(), 1);
+			} else {
+				::unsetenv("HOME");
+			}
+			std::error_code ignored;
+			fs::remove_all(_home, ignored);
+		}
+
+		[[nodiscard]] fs::path LogFile() const { return _home / "Documents/My Games/Starfield/SFSE/Logs/Vessmark.log"; }
+
+		[[nodiscard]] std::string ReadLog() const
+		{
+			std::ifstream      in(LogFile());
+			std::ostringstream text;
+			text << in.rdbuf();
+			return text.str();
+		}
+
+	private:
+		fs::path                        _home;
+		std::optional<std::string>      _previousHome;
+		std::shared_ptr<spdlog::logger> _previousLogger;
+	};
+
+	// A stand-in SFSE that records what the kit asks of it.
+	namespace fake
+	{
+		constexpr SFSE::PluginHandle kHandle = 17;
+		SFSE::PluginHandle           listenerHandle = SFSE::kInvalidPluginHandle;
+		std::string                  listenerSender;
+		bool                         offerMessaging = true;
+
+		bool RegisterListener(SFSE::PluginHandle a_handle, const char* a_sender, SFSE::MessagingInterface::EventCallback)
+		{
+			listenerHandle = a_handle;
+			listenerSender = a_sender;
+			return true;
+		}
+
+		const SFSE::MessagingInterface messaging{ 1, &RegisterListener, nullptr };
+
+		void* QueryInterface(std::uint32_t a_id)
+		{
+			const bool wanted = a_id == SFSE::LoadInterface::kMessaging && offerMessaging;
+			return wanted ? const_cast<SFSE::MessagingInterface*>(&messaging) : nullptr;
+		}
+
+		SFSE::PluginHandle GetPluginHandle() { return kHandle; }
+
+		const SFSE::LoadInterface load{ 0, 0, 0, 0, &QueryInterface, &GetPluginHandle, nullptr };
+	}
+
+	void OnMessage(SFSE::MessagingInterface::Message*) {}
+
+	TEST_F(PlatformSfse, InitKeepsTheHandleAndMessagingForListeners)
+	{
+		fake::offerMessaging = true;
+		SFSE::Init(&fake::load);
+		EXPECT_EQ(SFSE::GetLoadInterface(), &fake::load);
+		EXPECT_EQ(SFSE::GetPluginHandle(), fake::kHandle);
+		ASSERT_TRUE(SFSE::RegisterListener("SFSE", OnMessage));
+		EXPECT_EQ(fake::listenerHandle, fake::kHandle);
+		EXPECT_EQ(fake::listenerSender, "SFSE");
+
+		fake::offerMessaging = false;
+		SFSE::Init(&fake::load);
+		EXPECT_FALSE(SFSE::RegisterListener("SFSE", OnMessage)) << "no messaging interface, no listener";
+	}
+
+	TEST_F(PlatformSfse, EachLogSetUpStartsThePluginsLogAfresh)
+	{
+		SFSE::InitLogging();
+		spdlog::info("first run");
+		EXPECT_NE(ReadLog().find("first run"), std::string::npos);
+
+		SFSE::InitLogging();
+		spdlog::info("second run");
+		const std::string log = ReadLog();
+		EXPECT_EQ(log.find("first run"), std::string::npos);
+		EXPECT_NE(log.find("second run"), std::string::npos);
+	}
+
+	TEST_F(PlatformSfse, NoLogFolderWithoutAHome)
+	{
+		::unsetenv("HOME");
+		EXPECT_EQ(SFSE::log::log_directory(), std::nullopt);
+	}
+
+	using PlatformSfseDeathTest = PlatformSfse;
+
+	TEST_F(PlatformSfseDeathTest, InitWithoutSfseIsFatal)
+	{
+		EXPECT_DEATH(SFSE::Init(nullptr), "Fatal error: The plugin was started without SFSE's load interface");
+	}
+}
