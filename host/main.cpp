@@ -31,6 +31,7 @@ namespace
 
 	constexpr const char*   kUsage = "usage: vessmark-sim --game DIR [--world FILE] [--world-out FILE] [--asi] [--resets N] [--plugin PATH]";
 	constexpr std::uint32_t kGameVersion = SFSE::PackVersion(1, 8, 86);
+	constexpr const char*   kGameVersionText = "1.8.86";
 	constexpr std::int64_t  kGameArgument = 0; // what the game passes to the functions behind its call sites
 
 	struct Options
@@ -216,11 +217,11 @@ namespace
 		a_game.OnMessageBox(ShowMessageBox);
 	}
 
-	std::unique_ptr<sim::PluginLibrary> OpenPlugin(const fs::path& a_path)
+	std::unique_ptr<sim::PluginLibrary> OpenPlugin(const fs::path& a_path, bool a_isDefault)
 	{
 		auto library = std::make_unique<sim::PluginLibrary>(a_path);
 		if (!library->loaded()) {
-			throw Failure{ library->error() };
+			throw Failure{ library->error() + (a_isDefault ? " (name the plugin library with --plugin PATH)" : "") };
 		}
 		return library;
 	}
@@ -255,7 +256,7 @@ namespace
 						   ", this loader reads version " + std::to_string(SFSE::PluginVersionData::kVersion) };
 		}
 		if (!SupportsGameVersion(*record)) {
-			throw Failure{ "refusing " + name + ": it does not list game version 1.8.86 among its compatible versions" };
+			throw Failure{ "refusing " + name + ": it does not list game version " + kGameVersionText + " among its compatible versions" };
 		}
 		return *record;
 	}
@@ -316,7 +317,7 @@ namespace
 		ShowGameOutput(*game);
 
 		const auto  sfse = options.asi ? nullptr : std::make_unique<sim::Sfse>();
-		const auto  library = OpenPlugin(pluginPath);
+		const auto  library = OpenPlugin(pluginPath, options.plugin.empty());
 		const auto& record = CheckVersionRecord(*library, pluginPath);
 		try {
 			LoadAndDeliverDataLoaded(options, *library, *game, sfse.get());

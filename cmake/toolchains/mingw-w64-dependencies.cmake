@@ -18,6 +18,10 @@ endforeach()
 # system headers (their warnings are not ours).
 include_directories(SYSTEM ${VESSMARK_STAGED_INCLUDE})
 
+# spdlog includes <windows.h> (lean, without min and max) in every file that logs. Leaving out the
+# graphics part as well keeps macros like ERROR and GetObject away from our names.
+add_compile_definitions(NOGDI)
+
 # What cmake/Dependencies.cmake looks for, already found.
 set(SPDLOG_HEADER ${VESSMARK_STAGED_INCLUDE}/spdlog/spdlog.h CACHE FILEPATH "" FORCE)
 set(FMT_HEADER ${VESSMARK_STAGED_INCLUDE}/fmt/format.h CACHE FILEPATH "" FORCE)

@@ -224,10 +224,23 @@ namespace sim::detail
 
 	void CallSites::Record(CallSite a_site, std::int64_t a_argument)
 	{
+		std::function<void()> during;
+		{
+			const std::scoped_lock lock(_mutex);
+			auto&                  record = _calls[static_cast<std::size_t>(a_site)];
+			record.lastArgument = a_argument;
+			++record.calls;
+			during = _during[static_cast<std::size_t>(a_site)];
+		}
+		if (during) {
+			during();
+		}
+	}
+
+	void CallSites::DuringCall(CallSite a_site, std::function<void()> a_work)
+	{
 		const std::scoped_lock lock(_mutex);
-		auto&                  record = _calls[static_cast<std::size_t>(a_site)];
-		record.lastArgument = a_argument;
-		++record.calls;
+		_during[static_cast<std::size_t>(a_site)] = std::move(a_work);
 	}
 
 	Game::CallRecord CallSites::Called(CallSite a_site) const

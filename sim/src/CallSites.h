@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -35,6 +36,7 @@ namespace sim::detail
 
 		// What the game's own functions behind the sites saw.
 		void                          Record(CallSite a_site, std::int64_t a_argument);
+		void                          DuringCall(CallSite a_site, std::function<void()> a_work);
 		[[nodiscard]] Game::CallRecord Called(CallSite a_site) const;
 
 	private:
@@ -44,5 +46,6 @@ namespace sim::detail
 		FaultLog&                        _faults;
 		mutable std::mutex               _mutex;
 		std::array<Game::CallRecord, 3>  _calls{};
+		std::array<std::function<void()>, 3> _during{};
 	};
 }

@@ -164,6 +164,7 @@ namespace sim
 	}
 
 	Game::CallRecord Game::Called(CallSite a_site) const { return _impl->callSites.Called(a_site); }
+	void Game::DuringGameCall(CallSite a_site, std::function<void()> a_work) { _impl->callSites.DuringCall(a_site, std::move(a_work)); }
 	std::uint8_t*    Game::CallSiteBytes(CallSite a_site) noexcept { return _impl->callSites.Bytes(a_site); }
 	std::uintptr_t   Game::CallTarget(CallSite a_site) const noexcept { return _impl->callSites.Target(a_site); }
 

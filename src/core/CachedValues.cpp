@@ -5,7 +5,6 @@
 #include <concepts>
 #include <limits>
 #include <optional>
-#include <utility>
 
 #include <RE/Forms.h>
 
@@ -94,7 +93,7 @@ namespace Input
 			a_value.flags |= Flags::kCacheValid | a_operationFlag;
 			a_value.cache.number = static_cast<double>(a_number);
 		}
-	}
+	} // namespace
 
 	template <class T>
 	void ApplyMemberNumberMofidier(TempModifierAlt::Value& a_value, T& a_member)
@@ -199,4 +198,4 @@ namespace Input
 	template void SetFormFromModifier<RE::SpellItem>(RE::SpellItem*&, TempModifierAlt::Value&, int);
 	template void SetFormFromModifier<RE::BGSListForm>(RE::BGSListForm*&, TempModifierAlt::Value&, int);
 	template void SetFormFromModifier<RE::BGSTerminalMenu>(RE::BGSTerminalMenu*&, TempModifierAlt::Value&, int);
-}
+} // namespace Input

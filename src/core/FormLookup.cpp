@@ -41,7 +41,7 @@ namespace LoadedPlugins
 				RE::ConsolePrint("Mod Name>>%s,ModIndex>>%d", entry.name, static_cast<int>(entry.modIndex));
 			}
 		}
-	}
+	} // namespace
 
 	void Get()
 	{
@@ -82,7 +82,7 @@ namespace LoadedPlugins
 		});
 		return entry == vPlugins.end() ? kNotLoaded : entry->modIndex;
 	}
-}
+} // namespace LoadedPlugins
 
 unsigned int GetDECFromHEX(std::string_view a_text)
 {
@@ -101,15 +101,16 @@ namespace Input
 {
 	namespace
 	{
-		constexpr char          kPluginSeparator = '~';
+		constexpr char             kPluginSeparator = '~';
 		constexpr std::string_view kNoForm = "~";
-		constexpr unsigned char kAnyType = 255;
+		constexpr unsigned char    kAnyType = 255;
 
 		// A pooled game string for the length of one lookup; released however the lookup ends.
 		class PooledString
 		{
 		public:
-			explicit PooledString(std::string_view a_text) : _string{ nullptr }
+			explicit PooledString(std::string_view a_text) :
+				_string{ nullptr }
 			{
 				if (!a_text.empty()) {
 					const std::string text(a_text);
@@ -158,9 +159,18 @@ namespace Input
 			return formID;
 		}
 
-		[[nodiscard]] constexpr unsigned char LowByte(int a_category) noexcept { return static_cast<unsigned char>(a_category); }
-		[[nodiscard]] constexpr unsigned char LowByte(unsigned char a_category) noexcept { return a_category; }
-		[[nodiscard]] constexpr unsigned char LowByte(Sections a_category) noexcept { return static_cast<unsigned char>(a_category); }
+		[[nodiscard]] constexpr unsigned char LowByte(int a_category) noexcept
+		{
+			return static_cast<unsigned char>(a_category);
+		}
+		[[nodiscard]] constexpr unsigned char LowByte(unsigned char a_category) noexcept
+		{
+			return a_category;
+		}
+		[[nodiscard]] constexpr unsigned char LowByte(Sections a_category) noexcept
+		{
+			return static_cast<unsigned char>(a_category);
+		}
 
 		// The steps every checked lookup shares: "~", the lookup itself, a form that was not found.
 		// a_check tests a found form's type and reports a mismatch.
@@ -187,7 +197,7 @@ namespace Input
 			result.ok = a_check(result.form->formType);
 			return result;
 		}
-	}
+	} // namespace
 
 	RE::TESForm* GetFormFromString(std::string_view a_text)
 	{
@@ -214,7 +224,7 @@ namespace Input
 				return true;
 			}
 			REPORT("Found form <{}> type {} is not equal to category it should be in in>>{}", a_text, a_type,
-				static_cast<int>(a_category));
+				   static_cast<int>(a_category));
 			return false;
 		});
 	}
@@ -247,4 +257,4 @@ namespace Input
 	template TESFormResult GetFormFromStringAndCheckForCategory<false, unsigned char, unsigned char>(std::string_view, unsigned char, unsigned char);
 	template TESFormResult GetFormFromStringAndDontCheckForCategory<false>(std::string_view);
 	template TESFormResult GetFormFromStringAndDontCheckForCategory<true>(std::string_view);
-}
+} // namespace Input

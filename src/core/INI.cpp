@@ -119,7 +119,10 @@ namespace INI
 			return;
 		}
 
-		if (const SI_Error result = ini.LoadFile(FilePath.string().c_str()); result < 0) {
+		// Only a regular file is handed to the reader: it sizes its buffer from the file's length, which
+		// a folder in the file's place does not have.
+		const SI_Error result = std::filesystem::is_regular_file(FilePath, error) ? ini.LoadFile(FilePath.string().c_str()) : SI_FILE;
+		if (result < 0) {
 			LOG_INFO("CANNOT READ THE INI FILE, Error is>>>{}", static_cast<int>(result));
 			return;
 		}

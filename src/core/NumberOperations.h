@@ -81,4 +81,4 @@ namespace Input::NumberOperations
 		}
 		return std::nullopt;
 	}
-}
+} // namespace Input::NumberOperations

@@ -71,8 +71,8 @@ namespace Input
 
 		constexpr auto kSectionRows = HashRows();
 
-		static_assert(kSectionRows.front().hash == 0xBE2C2007);  // Weapon
-		static_assert(kSectionRows.back().hash == 0x6B535A76);   // Condition
+		static_assert(kSectionRows.front().hash == 0xBE2C2007); // Weapon
+		static_assert(kSectionRows.back().hash == 0x6B535A76);  // Condition
 
 		consteval bool HashesAreDistinct()
 		{
@@ -86,7 +86,7 @@ namespace Input
 			return true;
 		}
 		static_assert(HashesAreDistinct(), "two section headers would hash alike; the later could never be matched");
-	}
+	} // namespace
 
 	std::optional<SectionRow> FindSection(std::string_view a_name) noexcept
 	{
@@ -103,4 +103,4 @@ namespace Input
 		const auto row = std::ranges::find(kSectionRows, a_section, &SectionRow::section);
 		return row == kSectionRows.end() ? 0 : row->filterFlags;
 	}
-}
+} // namespace Input

@@ -103,7 +103,7 @@ namespace Input
 	{
 		namespace
 		{
-			constexpr std::size_t kMaxQuotedLength = 255;  // quotes included
+			constexpr std::size_t kMaxQuotedLength = 255; // quotes included
 			constexpr std::size_t kMaxTextLength = kMaxQuotedLength - 2;
 
 			// The text between the quotes, NUL-terminated for the game; false (reported) when the
@@ -127,7 +127,7 @@ namespace Input
 				*std::ranges::copy(text, a_buffer).out = '\0';
 				return true;
 			}
-		}
+		} // namespace
 
 		template <class T>
 		void Set(T& a_member, std::string_view a_value)
@@ -140,15 +140,12 @@ namespace Input
 				RE::LocalizedStringAssign(a_member, text);
 			} else {
 				static_assert(std::is_same_v<T, RE::BSFixedString>);
-				// A member that holds no string has nothing to give back to the pool.
-				if (a_member.data()) {
-					RE::GameFixedStringRelease(a_member);
-				}
+				RE::GameFixedStringRelease(a_member);
 				RE::GameFixedStringSet(a_member, text, 0);
 			}
 		}
 
 		template void Set<RE::BSFixedString>(RE::BSFixedString&, std::string_view);
 		template void Set<RE::BGSLocalizedString>(RE::BGSLocalizedString&, std::string_view);
-	}
-}
+	} // namespace SFString
+} // namespace Input

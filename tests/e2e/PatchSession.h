@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +43,14 @@ namespace ptest
 	inline std::size_t At(std::string_view a_text, std::string_view a_part)
 	{
 		return a_text.find(a_part);
+	}
+
+	// The console's error reports, without the lines that debug mode prints at every pass.
+	inline std::vector<std::string> Reports(const std::vector<std::string>& a_console)
+	{
+		std::vector<std::string> reports;
+		std::ranges::copy_if(a_console, std::back_inserter(reports), [](const std::string& a_line) { return a_line.starts_with("ERROR"); });
+		return reports;
 	}
 
 	// The shortest text of a float, as the simulated game writes float settings.

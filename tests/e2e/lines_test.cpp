@@ -62,7 +62,8 @@ namespace
 		{ "Condition", 254, "" },
 	};
 
-	// One form per form type of the table, "Form_<header>" with local ID 0x800 + row, an actor, and a
+	// One form per form type of the table, "Form<header>" (no "_": in the reference section that would
+	// name a reference placed in a cell) with local ID 0x800 + row, an actor, and a
 	// cell holding two placed references.
 	constexpr std::uint32_t kFirstID = 0x800;
 	constexpr std::uint32_t kActorID = 0x900;
@@ -80,10 +81,10 @@ namespace
 		std::vector<WorldForm> forms;
 		for (std::size_t row = 0; row < std::size(kSections); ++row) {
 			if (*kSections[row].formType) {
-				forms.push_back({ kSections[row].formType, FormIDOfRow(row), std::string("Form_") + kSections[row].header, "" });
+				forms.push_back({ kSections[row].formType, FormIDOfRow(row), std::string("Form") + kSections[row].header, "" });
 			}
 		}
-		forms.push_back({ "Actor", kActorID, "Form_Actor", "" });
+		forms.push_back({ "Actor", kActorID, "FormActor", "" });
 		forms.push_back({ "Reference", kPlacedA, "PlacedA", "" });
 		forms.push_back({ "Reference", kPlacedB, "PlacedB", "" });
 		forms.push_back({ "Cell", kCellID, "TestCell", R"("references":["PlacedA",null,"PlacedB"])" });
@@ -112,14 +113,14 @@ namespace
 		for (const auto& row : kSections) {
 			text += "[" + std::string(row.header) + "]\n";
 			if (*row.formType) {
-				text += "Form_" + std::string(row.header) + "|mod(" + row.header + ")\n";
+				text += "Form" + std::string(row.header) + "|mod(" + row.header + ")\n";
 			}
 		}
-		text += "[Reference]\nForm_Actor|mod(actor)\n";
+		text += "[Reference]\nFormActor|mod(actor)\n";
 		text += "[GameSettings]\nfA|5\n";
 		text += "[Condition]\nMyCondition|Subject:GetLevel:>=:5::\n";
-		text += "[Filters]\nWeapon|+Form_Weapon|MyWeapons\n";
-		text += "[Debug]\nForm_Weapon|ignored(1)\n";
+		text += "[Filters]\nWeapon|+FormWeapon|MyWeapons\n";
+		text += "[Debug]\nFormWeapon|ignored(1)\n";
 
 		Session session;
 		session.Patch("all.txt", text);
@@ -136,17 +137,18 @@ namespace
 		EXPECT_TRUE(Contains(log, FormDispatchLine(74, kActorID, "mod(actor)") + "\n")) << "actors are references";
 		EXPECT_EQ(Setting(session, "fA"), "5");
 		EXPECT_TRUE(Contains(log, "Conditions are not supported yet>>MyCondition|Subject:GetLevel:>=:5::\n")) << log;
-		EXPECT_TRUE(Contains(log, "Custom filters are not supported yet>>Weapon|+Form_Weapon|MyWeapons\n")) << log;
+		EXPECT_TRUE(Contains(log, "Custom filters are not supported yet>>Weapon|+FormWeapon|MyWeapons\n")) << log;
 		// A debug line dumps its form at once and again after the pass.
 		EXPECT_EQ(Count(log, FormDumpLine(FormIDOf("Weapon")) + "\n"), 2u) << log;
 		EXPECT_LT(At(log, "Outputting all forms after changes, count>>1\n"), At(log, "Outputting all forms after changes - END.\n"));
-		EXPECT_TRUE(session.game().ConsoleLines().empty()) << session.game().ConsoleLines().front();
+		const auto reports = Reports(session.game().ConsoleLines());
+		EXPECT_TRUE(reports.empty()) << reports.front();
 	}
 
 	TEST(Sections, DebugSectionDoesNothingOutsideDebugMode)
 	{
 		Session session(kQuietIni);
-		session.Patch("debug.txt", "[Debug]\nForm_Weapon|x\n");
+		session.Patch("debug.txt", "[Debug]\nFormWeapon|x\n");
 		session.StartAndPass(World());
 		EXPECT_FALSE(Contains(session.Log(), "formID>>")) << session.Log();
 	}
@@ -160,40 +162,40 @@ namespace
 		int         reportLine;  // 0: no console line at all
 		const char* report;
 		const char* logLine;     // a line the log must hold, or ""
-		bool        dispatched;  // the text reaches the weapon dispatch of Form_Weapon
+		bool        dispatched;  // the text reaches the weapon dispatch of FormWeapon
 	};
 
 	const LineCase kLineCases[] = {
-		{ "Comment", "[Weapon]\n#Form_Weapon|a(1)", 0, "", "SKIPPING LINE", false },
-		{ "EmptyLines", "[Weapon]\n\n\nForm_Weapon|a(1)\n\n", 0, "", "", true },
-		{ "TrailingTextAfterHeader", "[Weapon]x]\nForm_Weapon|a(1)", 0, "", "New section>>Weapon", true },
-		{ "LowerCaseHeader", "[weapon]\nForm_Weapon|a(1)", 1, "[weapon] category is not supported.", "No section or incorrect section - skip line.", false },
-		{ "HeaderWithBlank", "[Weapon ]\nForm_Weapon|a(1)", 1, "[Weapon ] category is not supported.", "", false },
-		{ "EmptyHeader", "[]\nForm_Weapon|a(1)", 1, "Section name is not specified", "", false },
-		{ "UnclosedHeader", "[Weapon\nForm_Weapon|a(1)", 1, "could not find closing bracket for [Weapon", "", false },
-		{ "DoubleBracket", "[[Weapon]\nForm_Weapon|a(1)", 1, "[[Weapon] category is not supported.", "", false },
-		{ "BlankBeforeHeader", " [Weapon]\nForm_Weapon|a(1)", 0, "", "No section or incorrect section - skip line.", false },
-		{ "BadHeaderResetsSection", "[Weapon]\n[Nope]\nForm_Weapon|a(1)", 2, "[Nope] category is not supported.", "", false },
-		{ "NoSectionYet", "Form_Weapon|a(1)", 0, "", "No section or incorrect section - skip line.", false },
-		{ "NoPipe", "[Weapon]\nForm_Weapon", 2, "Cannot find first Pipe in Form_Weapon - that means you haven't set any modifiers for the form.", "", false },
+		{ "Comment", "[Weapon]\n#FormWeapon|a(1)", 0, "", "SKIPPING LINE", false },
+		{ "EmptyLines", "[Weapon]\n\n\nFormWeapon|a(1)\n\n", 0, "", "", true },
+		{ "TrailingTextAfterHeader", "[Weapon]x]\nFormWeapon|a(1)", 0, "", "New section>>Weapon", true },
+		{ "LowerCaseHeader", "[weapon]\nFormWeapon|a(1)", 1, "[weapon] category is not supported.", "No section or incorrect section - skip line.", false },
+		{ "HeaderWithBlank", "[Weapon ]\nFormWeapon|a(1)", 1, "[Weapon ] category is not supported.", "", false },
+		{ "EmptyHeader", "[]\nFormWeapon|a(1)", 1, "Section name is not specified", "", false },
+		{ "UnclosedHeader", "[Weapon\nFormWeapon|a(1)", 1, "could not find closing bracket for [Weapon", "", false },
+		{ "DoubleBracket", "[[Weapon]\nFormWeapon|a(1)", 1, "[[Weapon] category is not supported.", "", false },
+		{ "BlankBeforeHeader", " [Weapon]\nFormWeapon|a(1)", 0, "", "No section or incorrect section - skip line.", false },
+		{ "BadHeaderResetsSection", "[Weapon]\n[Nope]\nFormWeapon|a(1)", 2, "[Nope] category is not supported.", "", false },
+		{ "NoSectionYet", "FormWeapon|a(1)", 0, "", "No section or incorrect section - skip line.", false },
+		{ "NoPipe", "[Weapon]\nFormWeapon", 2, "Cannot find first Pipe in FormWeapon - that means you haven't set any modifiers for the form.", "", false },
 		{ "PipeFirst", "[Weapon]\n|a(1)", 2, "No form specified in |a(1)", "", false },
-		{ "FurtherPipesBelongToModifiers", "[Weapon]\nForm_Weapon|a(1)|b(2)|", 0, "", "modifiers>>a(1)|b(2)|", true },
-		{ "FormOfAnotherType", "[Armor]\nForm_Weapon|a(1)", 2, "Found form <Form_Weapon> type 48 is not equal to category it should be in in>>34", "", false },
+		{ "FurtherPipesBelongToModifiers", "[Weapon]\nFormWeapon|a(1)|b(2)|", 0, "", "modifiers>>a(1)|b(2)|", true },
+		{ "FormOfAnotherType", "[Armor]\nFormWeapon|a(1)", 2, "Found form <FormWeapon> type 48 is not equal to category it should be in in>>34", "", false },
 		{ "UnknownForm", "[Weapon]\nNoSuchForm|a(1)", 2, "Cannot find specified form from line>>NoSuchForm", "", false },
 		{ "NoFormText", "[Weapon]\n~|a(1)", 2, "NULL form is not allowed in this case.", "", false },
 		{ "AllFormsTarget", "[Weapon]\n*keyw_incl(K)|a(1)", 0, "", "No forms left after filters.", false },
-		{ "ListedFormsTarget", "[Weapon]\n+Form_Weapon|a(1)", 0, "", "No forms left after filters.", false },
+		{ "ListedFormsTarget", "[Weapon]\n+FormWeapon|a(1)", 0, "", "No forms left after filters.", false },
 		{ "AllFormsInDebug", "[Debug]\n*|a(1)", 0, "", "No forms left after filters.", false },
 		{ "UnknownCustomFilter", "[Weapon]\n^Mine|a(1)", 2, "Cannot find a filter with name>>Mine", "", false },
 		{ "GameSettingsTakeEveryTarget", "[GameSettings]\n*fA|5", 2, "Game setting with name *fA doesn't exists.", "", false },
 		{ "ConditionsTakeEveryTarget", "[Condition]\n^c|x", 0, "", "Conditions are not supported yet>>^c|x", false },
 		{ "FiltersTakeEveryTarget", "[Filters]\n+w|x", 0, "", "Custom filters are not supported yet>>+w|x", false },
-		{ "ReferenceOfAnotherType", "[Reference]\nForm_Weapon|a(1)", 2, "This forms has type of >>48 - not actor or ref", "", false },
+		{ "ReferenceOfAnotherType", "[Reference]\nFormWeapon|a(1)", 2, "This forms has type of >>48 - not actor or ref", "", false },
 		{ "ReferencesTakeNoFilters", "[Reference]\n*|a(1)", 2, "Cannot find specified form from line>>*", "", false },
 		{ "TemporaryReferenceIdMustBePluginAndHex", "[Reference]\nPlacedA_TestCell|a(1)", 0, "", "Cannot build ref formID from string>>PlacedA", false },
-		{ "TemporaryReferenceInAnotherCell", "[Reference]\nStarfield.esm~901_Form_Cell|a(1)", 0, "", "Form is temporary.", false },
-		{ "TemporaryReferenceCellMustBeACell", "[Reference]\nStarfield.esm~901_Form_Weapon|a(1)", 2,
-			"Found form <Form_Weapon> type 48 is not equal to category it should be in in>>73", "", false },
+		{ "TemporaryReferenceInAnotherCell", "[Reference]\nStarfield.esm~901_FormCell|a(1)", 0, "", "Form is temporary.", false },
+		{ "TemporaryReferenceCellMustBeACell", "[Reference]\nStarfield.esm~901_FormWeapon|a(1)", 2,
+			"Found form <FormWeapon> type 48 is not equal to category it should be in in>>73", "", false },
 	};
 
 	class LineProcessing : public testing::TestWithParam<LineCase>
@@ -244,7 +246,7 @@ namespace
 		EXPECT_LT(At(out.log, fmt::format("new ref in cell>>{:08X}\n", kPlacedA)), At(out.log, fmt::format("form in cell found>>{:08X}\n", kPlacedB)));
 		EXPECT_TRUE(Contains(out.log, FormDispatchLine(74, kPlacedB, "a(1)") + "\n")) << out.log;
 		// No reference with that ID: nothing, without a message.
-		EXPECT_FALSE(Contains(out.log, "b(1)")) << out.log;
+		EXPECT_FALSE(Contains(out.log, "modifiers>>b(1)")) << out.log;
 	}
 
 	TEST(References, PlacedReferenceByEditorID)

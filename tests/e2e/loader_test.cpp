@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#	include <process.h>
+#	define getpid _getpid
+#else
 #	include <unistd.h>
 #endif
 
@@ -98,12 +101,8 @@ namespace
 	// Private copies of the library waiting in the temporary folder for this process.
 	std::size_t PrivateCopies()
 	{
-#if defined(_WIN32)
-		const std::string prefix = "vessmark-plugin-";
-#else
 		const std::string prefix = "vessmark-plugin-" + std::to_string(getpid()) + "-";
-#endif
-		std::size_t count = 0;
+		std::size_t       count = 0;
 		for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
 			count += entry.path().filename().string().starts_with(prefix) ? 1 : 0;
 		}

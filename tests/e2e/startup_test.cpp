@@ -167,7 +167,18 @@ namespace
 		LoadedPlugin plugin(folder);
 		ASSERT_TRUE(plugin.Load());
 		plugin.DataLoaded();
+
+		// What another plugin gets while the game's functions on either side of the reset run.
+		const auto isFileLoaded = plugin.Export<double (*)(const char*)>("fn_ext_IsFileLoaded");
+		double     duringBefore = 0;
+		double     duringAfter = 0;
+		plugin.game().DuringGameCall(sim::CallSite::BeforeDataReset, [&] { duringBefore = isFileLoaded("none.txt"); });
+		plugin.game().DuringGameCall(sim::CallSite::AfterDataReset, [&] { duringAfter = isFileLoaded("none.txt"); });
 		const auto result = plugin.game().RunDataReset(1234);
+
+		EXPECT_EQ(duringBefore, -4) << "the reset is marked before the game's function runs";
+		EXPECT_EQ(duringAfter, -4);
+		EXPECT_EQ(isFileLoaded("none.txt"), -2) << "the mark is cleared after the pass";
 
 		EXPECT_EQ(result.before, plainBefore);
 		EXPECT_EQ(result.after, plainAfter);

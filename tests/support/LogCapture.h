@@ -78,7 +78,8 @@ namespace vtest
 	class DebugMode
 	{
 	public:
-		explicit DebugMode(bool a_on = true) : _previous(INI::bDebugMode) { INI::bDebugMode = a_on; }
+		explicit DebugMode(bool a_on = true) :
+			_previous(INI::bDebugMode) { INI::bDebugMode = a_on; }
 		~DebugMode() { INI::bDebugMode = _previous; }
 		DebugMode(const DebugMode&) = delete;
 		DebugMode& operator=(const DebugMode&) = delete;
@@ -86,4 +87,4 @@ namespace vtest
 	private:
 		bool _previous;
 	};
-}
+} // namespace vtest

@@ -1,3 +1,4 @@
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -12,8 +13,12 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <RE/Forms.h>
+
 #include "core/CachedValues.h"
+#include "core/FormLookup.h"
 #include "core/Values.h"
+#include "support/Harness.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -23,14 +28,24 @@ namespace
 	constexpr std::uint8_t kFailed = Value::kConversionTried;
 	constexpr std::uint8_t kCached = Value::kConversionTried | Value::kCacheValid;
 
-	// One modifier applied to a list of members, first to last, with one record as the dispatcher does.
+	// One modifier applied to a list of members, first to last, with one record, as the dispatcher
+	// does: a modifier that failed on the first form is dropped for the rest.
+	template <class Members, class Apply>
+	void ForEachForm(Members& a_members, Value& a_value, Apply a_apply)
+	{
+		for (auto& member : a_members) {
+			a_apply(member);
+			if (a_value.Failed()) {
+				return;
+			}
+		}
+	}
+
 	template <class T>
 	std::vector<T> ApplyToList(std::string_view a_text, std::vector<T> a_members, Value& a_value)
 	{
 		a_value.text = a_text;
-		for (auto& member : a_members) {
-			Input::ApplyMemberNumberMofidier(a_value, member);
-		}
+		ForEachForm(a_members, a_value, [&](T& a_member) { Input::ApplyMemberNumberMofidier(a_value, a_member); });
 		return a_members;
 	}
 
@@ -216,9 +231,7 @@ namespace
 			Value value;
 			value.text = c.text;
 			bool members[] = { false, true, false };
-			for (auto& member : members) {
-				Input::ApplyMemberNumberMofidier(value, member);
-			}
+			ForEachForm(members, value, [&](bool& a_member) { Input::ApplyMemberNumberMofidier(value, a_member); });
 			EXPECT_EQ(value.flags, c.flags);
 			if (c.changes) {
 				EXPECT_EQ(members[0], c.result);
@@ -244,4 +257,138 @@ namespace
 								   "Cached num valid>>10",
 							   }));
 	}
-}
+} // namespace
+
+namespace
+{
+	constexpr std::string_view kFormWorld = R"({
+		"plugins": ["Starfield.esm"],
+		"settings": {},
+		"forms": [
+			{ "type": "Projectile", "plugin": "Starfield.esm", "id": "000101", "editorID": "Projectile" },
+			{ "type": "Ammo", "plugin": "Starfield.esm", "id": "000102", "editorID": "Ammo" },
+			{ "type": "Water", "plugin": "Starfield.esm", "id": "000103", "editorID": "Water" },
+			{ "type": "Perk", "plugin": "Starfield.esm", "id": "000104", "editorID": "Perk" },
+			{ "type": "Keyword", "plugin": "Starfield.esm", "id": "000105", "editorID": "Keyword" },
+			{ "type": "StoryManagerQuestNode", "plugin": "Starfield.esm", "id": "000106", "editorID": "QuestNode" },
+			{ "type": "Quest", "plugin": "Starfield.esm", "id": "000107", "editorID": "Quest" },
+			{ "type": "Spell", "plugin": "Starfield.esm", "id": "000108", "editorID": "Spell" },
+			{ "type": "FormList", "plugin": "Starfield.esm", "id": "000109", "editorID": "FormList" },
+			{ "type": "TerminalMenu", "plugin": "Starfield.esm", "id": "00010A", "editorID": "TerminalMenu" },
+			{ "type": "Ammo", "plugin": "Starfield.esm", "id": "00010B", "editorID": "OtherAmmo" },
+			{ "type": "Weapon", "plugin": "Starfield.esm", "id": "00010C", "editorID": "Rifle" }
+		]
+	})";
+
+	class CachedGameValues : public testing::Test
+	{
+	protected:
+		CachedGameValues() :
+			_game(kFormWorld)
+		{
+			const vtest::DebugMode quiet(false);
+			LoadedPlugins::Get();
+		}
+		void TearDown() override
+		{
+			LoadedPlugins::vPlugins.clear();
+			EXPECT_EQ(game().Faults(), std::vector<std::string>{});
+		}
+
+		sim::Game&                      game() { return _game.game(); }
+		const std::vector<std::string>& Console() { return _game.game().ConsoleLines(); }
+		RE::TESForm*                    Named(std::string_view a_editorID) { return game().FindByEditorID(a_editorID); }
+
+		// The form value applied to three members, first form first, with one record.
+		template <class T>
+		std::array<T*, 3> SetAll(std::string_view a_text, int a_category, T* a_start, Value& a_value)
+		{
+			std::array<T*, 3> members{ a_start, a_start, a_start };
+			a_value.text = a_text;
+			ForEachForm(members, a_value, [&](T*& a_member) { Input::SetFormFromModifier(a_member, a_value, a_category); });
+			return members;
+		}
+
+		vtest::DebugMode     _debug;
+		vtest::InProcessGame _game;
+	};
+
+	TEST_F(CachedGameValues, FormValueIsLookedUpOnceForTheWholeList)
+	{
+		auto* const other = static_cast<RE::TESAmmo*>(Named("OtherAmmo"));
+		struct Case
+		{
+			std::string_view text;
+			std::string_view result; // editor ID the members take; empty for null
+			std::uint8_t     flags;
+			std::size_t      editorIDLookups;
+			std::size_t      formIDLookups;
+		};
+		constexpr Case kCases[] = {
+			{ "Ammo", "Ammo", kCached, 1, 0 },
+			{ "Starfield.esm~102", "Ammo", kCached, 0, 1 },
+			{ "~", "", kCached, 0, 0 },
+			{ "Rifle", "OtherAmmo", kFailed, 1, 0 },
+			{ "Nope", "OtherAmmo", kFailed, 1, 0 },
+			{ "Starfield.esm~0", "OtherAmmo", kFailed, 0, 0 },
+		};
+		for (const auto& c : kCases) {
+			SCOPED_TRACE(c.text);
+			const auto editorIDBefore = game().EditorIDLookups();
+			const auto formIDBefore = game().FormIDLookups();
+			Value      value;
+			const auto members = SetAll<RE::TESAmmo>(c.text, 49, other, value);
+			for (auto* member : members) {
+				EXPECT_EQ(member, c.result.empty() ? nullptr : Named(c.result));
+			}
+			EXPECT_EQ(value.flags, c.flags);
+			EXPECT_EQ(game().EditorIDLookups() - editorIDBefore, c.editorIDLookups);
+			EXPECT_EQ(game().FormIDLookups() - formIDBefore, c.formIDLookups);
+		}
+		// The wrong type is reported once, on the first form.
+		EXPECT_EQ(Console(), std::vector<std::string>{ "ERROR - Found form <Rifle> type 48 is not equal to category it should be in in>>49" });
+	}
+
+	TEST_F(CachedGameValues, EveryFormMemberTypeTakesItsCategory)
+	{
+		const auto check = [&](auto* a_typeTag, int a_category, std::string_view a_editorID) {
+			using T = std::remove_pointer_t<decltype(a_typeTag)>;
+			SCOPED_TRACE(a_editorID);
+			Value      value;
+			const auto members = SetAll<T>(a_editorID, a_category, nullptr, value);
+			EXPECT_EQ(members[2], Named(a_editorID));
+			EXPECT_EQ(value.flags, kCached);
+		};
+		check(static_cast<RE::BGSProjectile*>(nullptr), 58, "Projectile");
+		check(static_cast<RE::TESAmmo*>(nullptr), 49, "Ammo");
+		check(static_cast<RE::TESWaterForm*>(nullptr), 98, "Water");
+		check(static_cast<RE::BGSPerk*>(nullptr), 106, "Perk");
+		check(static_cast<RE::BGSKeyword*>(nullptr), 4, "Keyword");
+		check(static_cast<BGSStoryManagerQuestNode*>(nullptr), 127, "QuestNode");
+		check(static_cast<RE::TESQuest*>(nullptr), 91, "Quest");
+		check(static_cast<RE::SpellItem*>(nullptr), 28, "Spell");
+		check(static_cast<RE::BGSListForm*>(nullptr), 105, "FormList");
+		check(static_cast<RE::BGSTerminalMenu*>(nullptr), 200, "TerminalMenu");
+		EXPECT_TRUE(Console().empty());
+	}
+
+	TEST_F(CachedGameValues, ProblemsAreReportedOnceOnTheFirstForm)
+	{
+		Value op;
+		ApplyToList<int>("x5", { 1, 2, 3 }, op);
+		Value boolValue;
+		boolValue.text = "true";
+		bool members[] = { false, false };
+		ForEachForm(members, boolValue, [&](bool& a_member) { Input::ApplyMemberNumberMofidier(boolValue, a_member); });
+		Value noOperation;
+		noOperation.flags = kCached;
+		int member = 1;
+		Input::ApplyMemberNumberMofidier(noOperation, member);
+
+		EXPECT_EQ(Console(), (std::vector<std::string>{
+								 "ERROR - Operation not supported>>x5",
+								 "ERROR - Cannot apply mathematical operations on bool modifier>>true",
+								 "ERROR - Could not proceed with flags in cached double value>>3",
+							 }));
+	}
+} // namespace

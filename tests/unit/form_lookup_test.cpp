@@ -50,7 +50,8 @@ namespace
 	class FormLookupTest : public testing::Test
 	{
 	protected:
-		explicit FormLookupTest(std::string_view a_world = kWorld) : _game(a_world) {}
+		explicit FormLookupTest(std::string_view a_world = kWorld) :
+			_game(a_world) {}
 
 		void SetUp() override
 		{
@@ -61,13 +62,14 @@ namespace
 		{
 			INI::bShowWarningsIfFormNotBuilt = false;
 			LoadedPlugins::vPlugins.clear();
+			EXPECT_EQ(game().Faults(), std::vector<std::string>{});
 		}
 
 		sim::Game&                      game() { return _game.game(); }
 		const std::vector<std::string>& Console() { return _game.game().ConsoleLines(); }
 		RE::TESForm*                    Named(std::string_view a_editorID) { return game().FindByEditorID(a_editorID); }
 
-		vtest::DebugMode    _debug;
+		vtest::DebugMode     _debug;
 		vtest::InProcessGame _game;
 	};
 
@@ -76,7 +78,7 @@ namespace
 		struct Case
 		{
 			std::string_view text;
-			std::string_view form;  // editor ID of the form found; empty for none
+			std::string_view form; // editor ID of the form found; empty for none
 			std::size_t      editorIDLookups;
 			std::size_t      formIDLookups;
 		};
@@ -91,10 +93,10 @@ namespace
 			{ "Second.esm~ABC", "ModRifle", 0, 1 },
 			{ "Second.esm~000aBc", "ModRifle", 0, 1 },
 			{ "Mod A.esp~800", "Wrench", 0, 1 },
-			{ "Starfield.esm~FF001234", "Rifle", 0, 1 },    // only the low 24 bits count
-			{ "Starfield.esm~000001234", "Rifle", 0, 1 },   // nine digits, but 32 bits
+			{ "Starfield.esm~FF001234", "Rifle", 0, 1 },  // only the low 24 bits count
+			{ "Starfield.esm~000001234", "Rifle", 0, 1 }, // nine digits, but 32 bits
 			{ "Starfield.esm~999999", "", 0, 1 },
-			{ "Starfield.esm~1FF001234", "", 0, 0 },        // nine significant digits
+			{ "Starfield.esm~1FF001234", "", 0, 0 }, // nine significant digits
 			{ "Starfield.esm~0x1234", "", 0, 0 },
 			{ "Starfield.esm~0", "", 0, 0 },
 			{ "Starfield.esm~000", "", 0, 0 },
@@ -167,8 +169,8 @@ namespace
 		CheckedLookup    lookup;
 		std::string_view text;
 		bool             ok;
-		std::string_view form;    // editor ID of the form in the result; empty for none
-		std::string_view report;  // the console line, empty for none
+		std::string_view form;   // editor ID of the form in the result; empty for none
+		std::string_view report; // the console line, empty for none
 	};
 
 	template <bool AllowNone, class Category>
@@ -311,7 +313,7 @@ namespace
 
 	TEST_F(FormLookupTest, LoadedPluginsFollowTheGamesOrder)
 	{
-		LoadedPlugins::Get();  // a second pass refills, it does not append
+		LoadedPlugins::Get(); // a second pass refills, it does not append
 		ASSERT_EQ(LoadedPlugins::vPlugins.size(), 3u);
 		constexpr std::string_view kNames[] = { "Starfield.esm", "Mod A.esp", "Second.esm" };
 		for (std::size_t i = 0; i < 3; ++i) {
@@ -346,13 +348,14 @@ namespace
 			{{ "type": "Misc", "plugin": "P000.esm", "id": "000800", "editorID": "First" }},
 			{{ "type": "Misc", "plugin": "P001.esm", "id": "000800", "editorID": "Second" }}
 		]}})",
-			plugins);
+						   plugins);
 	}
 
 	class ManyPlugins : public FormLookupTest
 	{
 	protected:
-		ManyPlugins() : FormLookupTest(ManyPluginsWorld()) {}
+		ManyPlugins() :
+			FormLookupTest(ManyPluginsWorld()) {}
 	};
 
 	TEST_F(ManyPlugins, TheIndexIsAByteSoThe256thFileIsNotLoadedAndThe257thWraps)
@@ -380,7 +383,7 @@ namespace
 		LongPluginName() :
 			FormLookupTest(fmt::format(R"({{"plugins":["Starfield.esm","{}"],"settings":{{}},"forms":[
 				{{ "type": "Misc", "plugin": "{}", "id": "000800", "editorID": "Far" }}]}})",
-				kLongName, kLongName))
+									   kLongName, kLongName))
 		{}
 	};
 
@@ -401,7 +404,7 @@ namespace
 		{
 			std::string_view text;
 			unsigned int     value;
-			int              error;  // logged error number, -1 for success
+			int              error; // logged error number, -1 for success
 		};
 		constexpr Case kCases[] = {
 			{ "1234", 0x1234, -1 },
@@ -430,4 +433,4 @@ namespace
 			EXPECT_EQ(log.Lines(), expectedLog);
 		}
 	}
-}
+} // namespace

@@ -14,7 +14,11 @@ namespace
 	class Reporter : public testing::Test
 	{
 	protected:
-		void SetUp() override { INI::bDebugMode = true; }
+		void SetUp() override
+		{
+			INI::bDebugMode = true;
+			Input::CurrentLine = 0;
+		}
 		void TearDown() override
 		{
 			INI::bDebugMode = false;

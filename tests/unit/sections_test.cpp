@@ -87,8 +87,22 @@ namespace
 	TEST(Sections, NearMissesAreNoSection)
 	{
 		constexpr std::string_view kNearMisses[] = {
-			"weapon", "WEAPON", "Weapon ", " Weapon", "Weapo", "Weapons", "", "Npc", "LVLLNpc",
-			"Conditions", "Condition ", "Game Settings", "Filter", "Reference\t", "Form List", "Weapon]",
+			"weapon",
+			"WEAPON",
+			"Weapon ",
+			" Weapon",
+			"Weapo",
+			"Weapons",
+			"",
+			"Npc",
+			"LVLLNpc",
+			"Conditions",
+			"Condition ",
+			"Game Settings",
+			"Filter",
+			"Reference\t",
+			"Form List",
+			"Weapon]",
 			std::string_view("Weapon\0", 7),
 		};
 		for (const auto name : kNearMisses) {
@@ -109,4 +123,4 @@ namespace
 		EXPECT_EQ(Input::HashName("\xE9"), (5381u * 33u) ^ 0xE9u);
 		EXPECT_EQ(Input::HashName(""), 5381u);
 	}
-}
+} // namespace

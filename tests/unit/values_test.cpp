@@ -9,19 +9,22 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <RE/GameServices.h>
+
 #include "core/Values.h"
+#include "support/Harness.h"
 #include "support/LogCapture.h"
 
 namespace
 {
-	constexpr int kNoError = -1;  // the conversion succeeds
+	constexpr int kNoError = -1; // the conversion succeeds
 
 	template <class T>
 	struct ParseCase
 	{
 		std::string_view text;
-		T                value;  // for a failure: what the conversion had read
-		int              error;  // the logged error number, or kNoError
+		T                value; // for a failure: what the conversion had read
+		int              error; // the logged error number, or kNoError
 	};
 
 	template <class T>
@@ -39,8 +42,8 @@ namespace
 	template <class T>
 	void CheckConversions(std::span<const ParseCase<T>> a_cases)
 	{
-		const vtest::DebugMode  debug;
-		vtest::LogCapture       log;
+		const vtest::DebugMode debug;
+		vtest::LogCapture      log;
 		for (const auto& expected : a_cases) {
 			SCOPED_TRACE(fmt::format("\"{}\"", expected.text));
 			log.Clear();
@@ -145,8 +148,8 @@ namespace
 
 	TEST(NumberFromText, FloatingPointTakesDecimalsExponentsAndWords)
 	{
-		constexpr float kInf = std::numeric_limits<float>::infinity();
-		constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+		constexpr float            kInf = std::numeric_limits<float>::infinity();
+		constexpr float            kNaN = std::numeric_limits<float>::quiet_NaN();
 		constexpr ParseCase<float> kFloat[] = {
 			{ "1e3", 1000.0f, kNoError },
 			{ "1E3", 1000.0f, kNoError },
@@ -306,7 +309,7 @@ namespace
 
 	TEST(NumberModifier, FloatUsesSinglePrecision)
 	{
-		constexpr float kInf = std::numeric_limits<float>::infinity();
+		constexpr float               kInf = std::numeric_limits<float>::infinity();
 		constexpr ModifierCase<float> kCases[] = {
 			{ 10.0f, "1e3", 1000.0f },
 			{ 10.0f, ".5", 10.0f },
@@ -365,12 +368,7 @@ namespace
 		Input::ApplyMemberNumberMofidier("2.5", flag);
 		EXPECT_EQ(log.Lines(), (std::vector<std::string>{ "ApplyMemberFloatMofidier +2", "ApplyMemberFloatMofidier for BOOL 2.5", "Bool result>>2.5" }));
 	}
-}
-
-// The parts that reach the game: reports on the console and game strings.
-#include <RE/GameServices.h>
-
-#include "support/Harness.h"
+} // namespace
 
 namespace
 {
@@ -384,6 +382,7 @@ namespace
 					RE::GameFixedStringRelease(*string);
 				}
 			}
+			EXPECT_EQ(game().Faults(), std::vector<std::string>{});
 		}
 
 		sim::Game&                      game() { return _game.game(); }
@@ -406,7 +405,7 @@ namespace
 		EXPECT_EQ(member, 10);
 		EXPECT_EQ(real, 1.0f);
 		EXPECT_EQ(Console(), (std::vector<std::string>{ "ERROR - Operation not supported>>x5", "ERROR - Operation not supported>>.5",
-								 "ERROR - Operation not supported>>.5" }));
+														"ERROR - Operation not supported>>.5" }));
 	}
 
 	TEST_F(GameValues, BoolModifierReportsOperations)
@@ -431,8 +430,8 @@ namespace
 		struct Case
 		{
 			std::string_view value;
-			std::string_view text;    // the member afterwards
-			std::string      report;  // the console line, empty for none
+			std::string_view text;   // the member afterwards
+			std::string      report; // the console line, empty for none
 		};
 		const Case kCases[] = {
 			{ R"("abc")", "abc", "" },
@@ -476,12 +475,14 @@ namespace
 		constexpr Case kCases[] = {
 			{ "<ID=0001A2B3>Old Name", "<ID=0001A2B3>New" },
 			{ "<ID=0001A2B3>", "<ID=0001A2B3>New" },
-			{ "<ID=12>", "<ID=12>New" },  // a tag shorter than 13 characters is copied no further than it goes
+			{ "<ID=12>", "<ID=12>New" }, // a tag shorter than 13 characters is copied no further than it goes
 			{ "<ID=", "<ID=New" },
 			{ "<ID", "New" },
 			{ "Plain", "New" },
 			{ "", "New" },
 		};
+		Input::SFString::Set(_name, R"("First")"); // a name that holds no string yet
+		EXPECT_EQ(_name.view(), "First");
 		for (const auto& c : kCases) {
 			SCOPED_TRACE(c.old);
 			if (_name._text.data()) {
@@ -496,4 +497,4 @@ namespace
 		EXPECT_EQ(_name.view(), "New");
 		EXPECT_EQ(Console(), std::vector<std::string>{ "ERROR - String is not put in quotes" });
 	}
-}
+} // namespace

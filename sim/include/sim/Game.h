@@ -88,6 +88,9 @@ namespace sim
 			int          calls{ 0 };
 		};
 		[[nodiscard]] CallRecord Called(CallSite a_site) const;
+		// Runs a_work inside the game's own function behind a site each time the game's code gets
+		// there, to see what another plugin would see at that moment of a reset.
+		void DuringGameCall(CallSite a_site, std::function<void()> a_work);
 		// The five bytes at a call site; tests may change them to simulate another game build.
 		[[nodiscard]] std::uint8_t* CallSiteBytes(CallSite a_site) noexcept;
 		// Where the call at a site currently goes.
@@ -118,7 +121,8 @@ namespace sim
 		// How deep the form array of a type is locked now (0 when it is free).
 		[[nodiscard]] int FormArrayLockDepth(RE::FormType a_type) const;
 
-		// Game settings by name, as the world file writes them (number, bool or string).
+		// Game settings by name: numbers and bools as the world file writes them, a string setting's
+		// text as it stands (without quotes).
 		[[nodiscard]] std::optional<std::string> SettingAsText(std::string_view a_name) const;
 		// How often the game was told that a setting changed, and how often its value-changed virtual
 		// function ran.

@@ -1,0 +1,362 @@
+// The functions other plugins call: their results and status codes in every state of the plugin
+// (start-up not finished, ready, data reset in progress), and calls from other threads than the pass.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <RE/GameABI.h>
+
+#include "PatchSession.h"
+
+namespace
+{
+	using namespace ptest;
+	using namespace std::chrono_literals;
+
+	constexpr double kStartupNotFinished = -1;
+	constexpr double kNoSuchFile = -2;
+	constexpr double kEmptyText = -3;
+	constexpr double kResetInProgress = -4;
+	constexpr double kRefused = -5;
+
+	const std::string kWorld = MakeWorld({}, R"({"fA":1,"fB":1,"sC":"old"})");
+
+	// The plugin's five exports.
+	struct Exports
+	{
+		explicit Exports(const Session& a_session) :
+			byID(a_session.Export<ProcessFileByID>("fn_ext_ProcessFileByID")),
+			byName(a_session.Export<ProcessFileByName>("fn_ext_ProcessFileByName")),
+			isLoaded(a_session.Export<IsFileLoaded>("fn_ext_IsFileLoaded")),
+			execute(a_session.Export<ExecuteLines>("fn_ext_ExecuteLines")),
+			version(a_session.Export<GetPluginVersionData>("fn_ext_GetPluginVersionData"))
+		{}
+
+		// The four double-returning functions, each called once with arguments that would succeed.
+		[[nodiscard]] std::vector<double> AllFour() const
+		{
+			return { byID(0), byName("a.txt"), isLoaded("a.txt"), execute("[GameSettings]\nfB|+1\n", 1) };
+		}
+
+		ProcessFileByID      byID;
+		ProcessFileByName    byName;
+		IsFileLoaded         isLoaded;
+		ExecuteLines         execute;
+		GetPluginVersionData version;
+	};
+
+	std::string Setting(const Session& a_session, const char* a_name)
+	{
+		return a_session.game().SettingAsText(a_name).value_or("<missing>");
+	}
+
+	// The game reaching its before-reset call site and, separately, its after-reset call site: between
+	// the two a data reset is in progress.
+	void BeginDataReset(sim::Game& a_game)
+	{
+		reinterpret_cast<RE::abi::DataResetBefore>(a_game.CallTarget(sim::CallSite::BeforeDataReset))(0);
+	}
+	void EndDataReset(sim::Game& a_game)
+	{
+		reinterpret_cast<RE::abi::DataResetAfter>(a_game.CallTarget(sim::CallSite::AfterDataReset))(0);
+	}
+
+	TEST(ExportsBeforeStartUp, RefuseEverythingButTheVersion)
+	{
+		Session session;
+		session.Patch("a.txt", "[GameSettings]\nfA|2\n");
+		session.plugin = std::make_unique<vtest::LoadedPlugin>(session.folder, kWorld);
+		const Exports ext(session);
+
+		for (const double result : ext.AllFour()) {
+			EXPECT_EQ(result, kStartupNotFinished);
+		}
+		EXPECT_EQ(ext.execute("", 1), kStartupNotFinished) << "the start-up check comes first";
+
+		const PluginData* record = ext.version();
+		ASSERT_NE(record, nullptr);
+		EXPECT_EQ(record->version, 120u);
+		EXPECT_EQ(record->build, 0u);
+		EXPECT_EQ(ext.version(), record) << "one record for the life of the process";
+	}
+
+	TEST(ExportsBeforeStartUp, FailedStartUpKeepsRefusingAndSaysWhy)
+	{
+		Session session;
+		session.plugin = std::make_unique<vtest::LoadedPlugin>(session.folder, kWorld);
+		session.game().CallSiteBytes(sim::CallSite::BeforeDataReset)[0] = 0x90;  // another game build
+		EXPECT_FALSE(session.plugin->Load());
+		const Exports ext(session);
+
+		const auto out = session.Capture([&] {
+			for (const double result : ext.AllFour()) {
+				EXPECT_EQ(result, kStartupNotFinished);
+			}
+		});
+		EXPECT_EQ(Count(out.log, "Crit section is not initialized!\n"), 4u) << out.log;
+		EXPECT_EQ(ext.version()->version, 120u);
+	}
+
+	TEST(ExportsWhenReady, RunFilesByIdentifierAndByNameWithoutRegardToCase)
+	{
+		Session session;
+		session.Patch("a.txt", "[GameSettings]\nfA|+1\n");
+		session.StartAndPass(kWorld);
+		const Exports ext(session);
+		ASSERT_EQ(Setting(session, "fA"), "2");
+
+		EXPECT_EQ(ext.isLoaded("a.txt"), 1.0);
+		EXPECT_EQ(ext.byID(0), 2.0);
+		EXPECT_EQ(ext.byName("A.TXT"), 3.0);
+		EXPECT_EQ(ext.byName("a"), kNoSuchFile) << "the whole name, extension included";
+		EXPECT_EQ(ext.byName("a.txt "), kNoSuchFile);
+		EXPECT_EQ(ext.byID(1), kNoSuchFile);
+		EXPECT_EQ(ext.byID(0xFFFFFFFFu), kNoSuchFile);
+		EXPECT_EQ(ext.isLoaded("A.Txt"), 3.0);
+		EXPECT_EQ(ext.isLoaded("b.txt"), kNoSuchFile);
+		EXPECT_EQ(ext.byName(nullptr), kNoSuchFile);
+		EXPECT_EQ(ext.isLoaded(nullptr), kNoSuchFile);
+		EXPECT_EQ(Setting(session, "fA"), "4");
+	}
+
+	TEST(ExportsWhenReady, NamesFoldOnlyTheLettersAToZ)
+	{
+		Session session;
+		session.Patch("\xC3\x84rger.txt", "[GameSettings]\n");  // UTF-8 for a capital A with diaeresis
+		session.StartAndPass(kWorld);
+		const Exports ext(session);
+
+		EXPECT_EQ(ext.isLoaded("\xC3\x84RGER.TXT"), 1.0);
+		EXPECT_EQ(ext.isLoaded("\xC3\xA4rger.txt"), kNoSuchFile) << "bytes above 0x7F are compared as they are";
+		EXPECT_EQ(ext.isLoaded("\xE3\x84rger.txt"), kNoSuchFile);
+	}
+
+	TEST(ExportsWhenReady, RunsBeforeTheFirstPassWorkButFindNoRequiredPlugin)
+	{
+		Session session;
+		session.Patch("a.txt", "[GameSettings]\nfA|+1\n");
+		session.Patch("b.txt", "onlyifpluginloaded=Starfield.esm()\n[GameSettings]\nfB|+1\n");
+		session.Start(kWorld);
+		const Exports ext(session);
+
+		EXPECT_EQ(ext.isLoaded("a.txt"), 0.0);
+		EXPECT_EQ(ext.byName("b.txt"), 0.0) << "the loaded-plugin list is empty until the first pass";
+		EXPECT_EQ(Setting(session, "fB"), "1");
+		// Game settings are not known before the first pass either.
+		EXPECT_EQ(ext.byName("a.txt"), 1.0);
+		EXPECT_EQ(Setting(session, "fA"), "1");
+
+		session.plugin->DataLoaded();
+		EXPECT_EQ(ext.isLoaded("a.txt"), 2.0);
+		EXPECT_EQ(ext.isLoaded("b.txt"), 1.0);
+		EXPECT_EQ(Setting(session, "fB"), "2");
+	}
+
+	TEST(ExportsWhenReady, ExecuteLinesRunsAtOnceOrStoresForLaterPasses)
+	{
+		Session session;
+		session.Patch("a.txt", "[GameSettings]\n");
+		session.Patch("b.txt", "[GameSettings]\n");
+		session.StartAndPass(kWorld);
+		const Exports ext(session);
+
+		EXPECT_EQ(ext.execute("[GameSettings]\nfA|+1", 1), 1.0);
+		EXPECT_EQ(ext.execute("[GameSettings]\nfA|+1", 3), 1.0) << "only bit 0 counts";
+		EXPECT_EQ(Setting(session, "fA"), "3");
+		EXPECT_EQ(ext.isLoaded("TempFile>>2"), kNoSuchFile) << "a text run at once is not stored";
+
+		// Stored texts continue the file identifiers and are named after the store's size.
+		EXPECT_EQ(ext.execute("[GameSettings]\nfB|+1", 0), 2.0);
+		EXPECT_EQ(ext.execute("priority=5\n[GameSettings]\nfB|+10", 2), 3.0);
+		EXPECT_EQ(ext.isLoaded("TempFile>>2"), 0.0);
+		EXPECT_EQ(ext.isLoaded("tempfile>>3"), 0.0);
+		EXPECT_EQ(Setting(session, "fB"), "1") << "stored texts run with the next pass";
+
+		session.plugin->DataLoaded();
+		EXPECT_EQ(Setting(session, "fB"), "12");
+		EXPECT_EQ(ext.byID(3), 2.0);
+		EXPECT_EQ(Setting(session, "fB"), "22");
+	}
+
+	TEST(ExportsWhenReady, ExecuteLinesRefusedBySettingsStoresNothing)
+	{
+		Session session;
+		session.StartAndPass(kWorld);
+		const Exports ext(session);
+
+		const auto out = session.Capture([&] { EXPECT_EQ(ext.execute("minver=999\n[GameSettings]\nfA|5\n", 0), kRefused); });
+		EXPECT_TRUE(Contains(out.log, "SKIPPING FILE TempFile>>0 - minimum version required is 999, plugin Version>120\n")) << out.log;
+		EXPECT_EQ(ext.isLoaded("TempFile>>0"), kNoSuchFile);
+		EXPECT_EQ(ext.execute("[GameSettings]\n", 0), 0.0) << "the refused text took no identifier";
+
+		session.plugin->DataLoaded();
+		ASSERT_EQ(session.game().MessageBoxes().size(), 1u);
+		EXPECT_EQ(session.game().MessageBoxes()[0].body, "File TempFile>>0 requires VSMK - V.9.99\n");
+		EXPECT_EQ(Setting(session, "fA"), "1");
+		EXPECT_EQ(ext.execute("minver=999\n", 1), 1.0) << "a text run at once has no settings line";
+	}
+
+	TEST(ExportsWhenReady, ExecuteLinesKeepsTheBytesAsGiven)
+	{
+		Session session;
+		session.StartAndPass(kWorld);
+		const Exports ext(session);
+
+		// The byte-order mark stays, so the header is no header; the CR stays in the value.
+		EXPECT_EQ(ext.execute("\xEF\xBB\xBF[GameSettings]\nfA|5\n", 1), 1.0);
+		EXPECT_EQ(Setting(session, "fA"), "1");
+		const auto out = session.Capture([&] { EXPECT_EQ(ext.execute("[GameSettings]\r\nsC|\"x\"\r\nfA|5\r\n", 1), 1.0); });
+		EXPECT_EQ(Setting(session, "sC"), "x\"") << "the value is the text between the first and the last byte";
+		EXPECT_TRUE(Contains(out.log, "Cannot extract number from modifier>>5\r\n")) << out.log;
+		EXPECT_EQ(Setting(session, "fA"), "1");
+
+		// Stored the same way, and run so by the next pass.
+		EXPECT_EQ(ext.execute("priority=1\r\n[GameSettings]\r\nfB|7\r\n", 0), 0.0);
+		session.plugin->DataLoaded();
+		EXPECT_EQ(Setting(session, "fB"), "1");
+	}
+
+	TEST(ExportsWhenReady, EmptyTextIsRefusedWhateverTheFlags)
+	{
+		Session session;
+		session.StartAndPass(kWorld);
+		const Exports ext(session);
+
+		const auto out = session.Capture([&] {
+			EXPECT_EQ(ext.execute("", 0), kEmptyText);
+			EXPECT_EQ(ext.execute("", 1), kEmptyText);
+			EXPECT_EQ(ext.execute(nullptr, 0), kEmptyText);
+		});
+		EXPECT_EQ(Count(out.log, "Length of file is zero.\n"), 3u) << out.log;
+		EXPECT_EQ(ext.execute("[GameSettings]\n", 0), 0.0);
+	}
+
+	TEST(ExportsWhenReady, EmptyTextIsLoggedOutsideDebugMode)
+	{
+		Session session(kQuietIni);
+		session.StartAndPass(kWorld);
+		const Exports ext(session);
+		const auto    out = session.Capture([&] { EXPECT_EQ(ext.execute("", 1), kEmptyText); });
+		EXPECT_EQ(out.log, "Length of file is zero.\n");
+	}
+
+	TEST(ExportsDuringDataReset, RefuseWithTheResetCodeUntilThePassAfterTheResetHasRun)
+	{
+		Session session;
+		session.Patch("a.txt", "[GameSettings]\nfA|+1\n");
+		session.StartAndPass(kWorld);
+		const Exports ext(session);
+
+		BeginDataReset(session.game());
+		const auto out = session.Capture([&] {
+			for (const double result : ext.AllFour()) {
+				EXPECT_EQ(result, kResetInProgress);
+			}
+			EXPECT_EQ(ext.execute("", 1), kResetInProgress) << "the reset check comes before the text check";
+			EXPECT_EQ(ext.byName(nullptr), kResetInProgress);
+		});
+		EXPECT_FALSE(Contains(out.log, "Crit section")) << out.log;
+		EXPECT_FALSE(Contains(out.log, "Length of file")) << out.log;
+		EXPECT_EQ(ext.version()->version, 120u);
+
+		EndDataReset(session.game());
+		EXPECT_EQ(Setting(session, "fA"), "3") << "the pass after the reset ran the file again";
+		EXPECT_EQ(ext.isLoaded("a.txt"), 2.0);
+		EXPECT_EQ(ext.byID(0), 3.0);
+	}
+
+	// Runs a_call on its own thread while the data-loaded pass holds the lock: a_duringPass runs inside
+	// the pass, on the pass's thread, once the call is waiting for the lock.
+	template <class Call, class DuringPass>
+	double CallWhileThePassRuns(Session& a_session, Call a_call, DuringPass a_duringPass, bool& a_waitedForThePass)
+	{
+		std::future<double> result;
+		std::atomic<bool>   returned{ false };
+		bool                started = false;
+		a_session.game().OnConsoleLine([&](const std::string&) {
+			if (std::exchange(started, true)) {
+				return;
+			}
+			result = std::async(std::launch::async, [&] {
+				const double value = a_call();
+				returned = true;
+				return value;
+			});
+			std::this_thread::sleep_for(200ms);
+			a_waitedForThePass = !returned;
+			a_duringPass();
+		});
+		a_session.plugin->DataLoaded();
+		a_session.game().OnConsoleLine({});
+		EXPECT_TRUE(started) << "the pass reports a line, which starts the call";
+		return result.valid() ? result.get() : 0.0;
+	}
+
+	TEST(ExportsFromOtherThreads, CallMadeDuringAPassWaitsForIt)
+	{
+		Session session;
+		session.Patch("a.txt", "[GameSettings]\nfZ|1\nfA|+1\n");
+		session.Start(kWorld);
+		const Exports ext(session);
+
+		bool       waited = false;
+		const auto result = CallWhileThePassRuns(session, [&] { return ext.isLoaded("a.txt"); }, [] {}, waited);
+		EXPECT_TRUE(waited);
+		EXPECT_EQ(result, 1.0) << "the call saw the file after the pass had run it";
+		EXPECT_EQ(Setting(session, "fA"), "2");
+	}
+
+	TEST(ExportsFromOtherThreads, ResetThatBeginsWhileACallWaitsIsSeenUnderTheLock)
+	{
+		Session session;
+		session.Patch("a.txt", "[GameSettings]\nfZ|1\nfA|+1\n");
+		session.Start(kWorld);
+		const Exports ext(session);
+
+		bool       waited = false;
+		const auto result = CallWhileThePassRuns(session, [&] { return ext.byID(0); }, [&] { BeginDataReset(session.game()); }, waited);
+		EXPECT_TRUE(waited) << "the call had passed its first reset check";
+		EXPECT_EQ(result, kResetInProgress);
+		EXPECT_EQ(ext.isLoaded("a.txt"), kResetInProgress);
+
+		EndDataReset(session.game());
+		EXPECT_EQ(ext.isLoaded("a.txt"), 2.0) << "the call ran nothing; the pass and the pass after the reset did";
+	}
+
+	TEST(ExportsFromOtherThreads, ConcurrentCallsAreSerialised)
+	{
+		Session session(kQuietIni);
+		session.Patch("a.txt", "[GameSettings]\nfA|+1\n");
+		session.StartAndPass(kWorld);
+		const Exports ext(session);
+
+		constexpr int            kThreads = 4;
+		constexpr int            kCalls = 25;
+		std::vector<std::thread> threads;
+		for (int t = 0; t < kThreads; ++t) {
+			threads.emplace_back([&, t] {
+				for (int i = 0; i < kCalls; ++i) {
+					if ((i + t) % 2 == 0) {
+						static_cast<void>(ext.byID(0));
+					} else {
+						static_cast<void>(ext.execute("[GameSettings]\nfB|+1", 1));
+					}
+					static_cast<void>(ext.version());
+				}
+			});
+		}
+		for (auto& thread : threads) {
+			thread.join();
+		}
+		const int byID = kThreads * kCalls / 2;
+		EXPECT_EQ(ext.isLoaded("a.txt"), 1.0 + byID);
+		EXPECT_EQ(Setting(session, "fA"), std::to_string(2 + byID));
+		EXPECT_EQ(Setting(session, "fB"), std::to_string(1 + kThreads * kCalls - byID));
+	}
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The few operating-system services the tests use themselves, the same on every platform the tests
+// run on (Linux, Windows and Wine).
+namespace vtest::os
+{
+	[[nodiscard]] std::uint64_t ProcessId();
+
+	// This process's environment; a value of nothing removes the variable.
+	[[nodiscard]] std::optional<std::string> GetEnv(const char* a_name);
+	void                                     SetEnv(const char* a_name, const std::optional<std::string>& a_value);
+
+	// Protection of whole pages of this process, for tests that stand a page of data in for game code.
+	enum class PageAccess
+	{
+		ReadOnly,
+		ReadWrite,
+		ReadExecute,
+	};
+	bool ProtectPages(void* a_address, std::size_t a_size, PageAccess a_access);
+
+	// The access of the page that holds a_address as "rwx" letters ("r--", "rw-", "r-x", ...); empty
+	// when the address is not mapped.
+	[[nodiscard]] std::string PagePermissions(const void* a_address);
+}

@@ -1,0 +1,198 @@
+// The line processor's dispatch of lists of forms, which patch lines reach through the "*" and "+"
+// collections and custom filters: every section's route, and the "^Name" target on filters of the
+// file being run. The plugin's code is linked in and runs against the simulated game.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <REL/Relocation.h>
+#include <fmt/format.h>
+
+#include "core/INI.h"
+#include "core/Lines.h"
+#include "input/filters/CustomFilters.h"
+#include "input/lists/Conditions.h"
+#include "support/Harness.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+	struct TypeRow
+	{
+		const char* type;  // the world file's type name
+		int         section;
+	};
+
+	// Every form type that takes modifiers from lists of forms.
+	constexpr TypeRow kListSections[] = {
+		{ "Global", 10 }, { "Race", 17 }, { "MagicEffect", 23 }, { "Spell", 28 }, { "Activator", 30 }, { "Armor", 34 },
+		{ "Book", 35 }, { "Container", 36 }, { "Misc", 40 }, { "Static", 41 }, { "Weapon", 48 }, { "Ammo", 49 }, { "NPC", 50 },
+		{ "Ingestible", 54 }, { "Projectile", 58 }, { "Terminal", 62 }, { "Cell", 73 }, { "LoadScreen", 95 }, { "FormList", 105 },
+		{ "Perk", 106 }, { "VoiceType", 112 }, { "Message", 118 }, { "StoryManagerQuestNode", 127 }, { "Outfit", 138 },
+		{ "Constructible", 151 }, { "ObjectModification", 152 }, { "ConditionForm", 188 }, { "PCBN", 189 }, { "AVMData", 212 },
+	};
+	constexpr TypeRow kLeveledSections[] = { { "LVLLNPC", 51 }, { "LVLLPackIn", 52 }, { "LVLLItem", 63 }, { "LVLLBaseForm", 66 } };
+
+	// Two forms of each type: "<type>1" and "<type>2", plus a reference.
+	std::string World()
+	{
+		std::string   forms;
+		std::uint32_t id = 0x800;
+		auto          add = [&](const char* a_type, const std::string& a_editorID) {
+			forms += fmt::format(R"({}{{"type":"{}","plugin":"Starfield.esm","id":"{:06X}","editorID":"{}"}})", forms.empty() ? "" : ",",
+				a_type, id++, a_editorID);
+		};
+		for (const auto& row : kListSections) {
+			add(row.type, std::string(row.type) + "1");
+			add(row.type, std::string(row.type) + "2");
+		}
+		for (const auto& row : kLeveledSections) {
+			add(row.type, std::string(row.type) + "1");
+			add(row.type, std::string(row.type) + "2");
+		}
+		add("Reference", "Ref1");
+		return R"({"plugins":["Starfield.esm"],"settings":{},"forms":[)" + forms + "]}";
+	}
+
+	class ListDispatch : public testing::Test
+	{
+	protected:
+		ListDispatch() :
+			_game(World())
+		{
+			REL::IDDatabase::reset();  // this game's address table
+			INI::bDebugMode = true;
+		}
+		~ListDispatch() override
+		{
+			INI::bDebugMode = false;
+			Input::CustomFilters::vFilters.clear();
+			REL::IDDatabase::reset();
+		}
+
+		RE::TESForm* Form(const std::string& a_editorID)
+		{
+			RE::TESForm* form = _game.game().FindByEditorID(a_editorID);
+			EXPECT_NE(form, nullptr) << a_editorID;
+			return form;
+		}
+		std::vector<RE::TESForm*> Pair(const char* a_type) { return { Form(std::string(a_type) + "1"), Form(std::string(a_type) + "2") }; }
+
+		[[nodiscard]] bool Logged(const std::string& a_line) const { return _log.Contains(a_line); }
+		[[nodiscard]] const std::vector<std::string>& Console() { return _game.game().ConsoleLines(); }
+
+		vtest::InProcessGame _game;
+		vtest::LogCapture    _log;
+	};
+
+	std::string ListLine(int a_section, std::size_t a_count, std::string_view a_modifiers)
+	{
+		return fmt::format("Modifiers of form type {} are not applied yet, forms>>{}, modifiers>>{}", a_section, a_count, a_modifiers);
+	}
+	std::string FormLine(int a_section, const RE::TESForm* a_form, std::string_view a_modifiers)
+	{
+		return fmt::format("Modifiers of form type {} are not applied yet, formID>>{:08X}, modifiers>>{}", a_section, a_form->GetFormID(), a_modifiers);
+	}
+
+	TEST_F(ListDispatch, EveryFormTypeGetsTheWholeListAtOnce)
+	{
+		for (const auto& row : kListSections) {
+			SCOPED_TRACE(row.type);
+			auto             forms = Pair(row.type);
+			int              section = row.section;
+			std::string_view modifiers = "a(1)|b(2)";
+			Input::_ProcessModifiersForVectorHelper(section, forms, modifiers);
+			EXPECT_TRUE(Logged(ListLine(row.section, 2, "a(1)|b(2)")));
+			EXPECT_EQ(forms.size(), 2u) << "the caller's list is not changed";
+		}
+		EXPECT_TRUE(Console().empty());
+	}
+
+	TEST_F(ListDispatch, LeveledListsGetOneCallPerForm)
+	{
+		for (const auto& row : kLeveledSections) {
+			SCOPED_TRACE(row.type);
+			auto             forms = Pair(row.type);
+			int              section = row.section;
+			std::string_view modifiers = "a(1)";
+			Input::_ProcessModifiersForVectorHelper(section, forms, modifiers);
+			EXPECT_TRUE(Logged(FormLine(row.section, forms[0], "a(1)")));
+			EXPECT_TRUE(Logged(FormLine(row.section, forms[1], "a(1)")));
+		}
+	}
+
+	TEST_F(ListDispatch, SectionsWithoutListsAreReported)
+	{
+		struct Case
+		{
+			int         section;
+			const char* report;
+		};
+		for (const Case c : { Case{ 74, "Multiple references processing is not supported in this verson!" }, Case{ 255, "Current section is undefined>>255" },
+				 Case{ 300, "Current section is undefined>>300" }, Case{ 4, "Current section is undefined>>4" } }) {
+			std::vector<RE::TESForm*> forms{ Form("Ref1") };
+			int                       section = c.section;
+			std::string_view          modifiers = "a(1)";
+			Input::_ProcessModifiersForVectorHelper(section, forms, modifiers);
+			EXPECT_EQ(Console().back(), std::string("ERROR - ") + c.report) << "reported outside a file run";
+			EXPECT_TRUE(Logged(c.report));
+		}
+	}
+
+	TEST_F(ListDispatch, FormsOfAnotherTypeAreNeverCast)
+	{
+		std::vector<RE::TESForm*> forms{ Form("Armor1"), Form("Weapon1"), Form("Armor2") };
+		int                       section = 34;
+		std::string_view          modifiers = "a(1)";
+		Input::_ProcessModifiersForVectorHelper(section, forms, modifiers);
+		EXPECT_TRUE(Logged(ListLine(34, 2, "a(1)")));
+		EXPECT_TRUE(Logged(fmt::format("Form {:08X} of type 48 is not of the section's type - skipped.", forms[1]->GetFormID())));
+	}
+
+	TEST_F(ListDispatch, CustomFilterTargetUsesTheFilterOfThatNameAndSection)
+	{
+		Input::CustomFilters::vFilters.push_back({ "Mine", Pair("Weapon"), 48 });
+		Input::CustomFilters::vFilters.push_back({ "Mine ", { Form("Weapon1") }, 48 });
+
+		int weapons = 48;
+		Input::ProcessLine("^Mine|a(1)", weapons);
+		EXPECT_TRUE(Logged("Found filter,forms>>2"));
+		EXPECT_TRUE(Logged(ListLine(48, 2, "a(1)")));
+		EXPECT_EQ(Input::CustomFilters::vFilters[0].forms.size(), 2u) << "the filter keeps its forms for later lines";
+
+		int armors = 34;
+		Input::ProcessLine("^Mine|a(1)", armors);
+		EXPECT_EQ(Console().back(), "ERROR - Cannot accept filter forms for current section 34. Section in filters>>48");
+		Input::ProcessLine("^mine|a(1)", weapons);
+		EXPECT_EQ(Console().back(), "ERROR - Cannot find a filter with name>>mine");
+	}
+
+	TEST_F(ListDispatch, EveryFileRunStartsWithoutCustomFilters)
+	{
+		Input::CustomFilters::vFilters.push_back({ "Mine", Pair("Weapon"), 48 });
+		Input::File file;
+		file.name = "later.txt";
+		file.content = "[Weapon]\n^Mine|a(1)";
+		Input::ProcessFile<false>(file);
+
+		EXPECT_EQ(Console().back(), "ERROR in file later.txt, line 2 - Cannot find a filter with name>>Mine");
+		EXPECT_EQ(Input::CurrentFile, nullptr);
+		EXPECT_EQ(file.timesProcessed, 1);
+	}
+
+	TEST_F(ListDispatch, OnlyRunsOnRequestEndWithTheEndOfPassApply)
+	{
+		Input::File file;
+		file.name = "request.txt";
+		file.content = "[Weapon]\n";
+		Input::Condition::vStoredConditions.push_back({ true, "Cond" });
+
+		Input::ProcessFile<false>(file);
+		EXPECT_EQ(Input::Condition::vStoredConditions.size(), 1u) << "a pass applies once, after its last file";
+		Input::ProcessFile<true>(file);
+		EXPECT_TRUE(Input::Condition::vStoredConditions.empty());
+		EXPECT_EQ(file.timesProcessed, 2);
+	}
+}
