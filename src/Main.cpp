@@ -1,13 +1,13 @@
 // Entry points, start-up, the processing passes and the warning box.
 
 #include <algorithm>
-#include <exception>
 #include <string>
 
 #include <RE/GameServices.h>
 #include <SFSE/Interfaces.h>
 #include <SFSE/Version.h>
 
+#include "core/Boundary.h"
 #include "core/Export.h"
 #include "core/FormLookup.h"
 #include "core/GameSettings.h"
@@ -37,20 +37,6 @@ RE::MessageBoxManager* MessageBoxManager = nullptr;
 
 namespace
 {
-	// Nothing thrown inside the plugin may reach SFSE, the loader or the game.
-	template <class Work>
-	auto CatchAtBoundary(const char* a_what, auto a_onError, Work&& a_work) noexcept -> decltype(a_work())
-	{
-		try {
-			return a_work();
-		} catch (const std::exception& e) {
-			LOG_INFO("{} failed: {}", a_what, e.what());
-		} catch (...) {
-			LOG_INFO("{} failed with an unknown error", a_what);
-		}
-		return a_onError;
-	}
-
 	void ShowWarningMessageBox(const char* a_body)
 	{
 		const std::string title = fmt::format("Vessmark V.{:.2f} - WARNING", Plugin::VersionNumber);
@@ -66,10 +52,7 @@ namespace
 		std::stable_sort(Input::vFiles.begin(), Input::vFiles.end(),
 			[](const Input::File& a_left, const Input::File& a_right) { return a_left.priority > a_right.priority; });
 		for (auto& file : Input::vFiles) {
-			CatchAtBoundary("Processing a file", 0, [&] {
-				Input::ProcessFile<false>(file);
-				return 0;
-			});
+			Boundary::Guard("Processing a file", [&] { Input::ProcessFile<false>(file); });
 		}
 	}
 
@@ -93,10 +76,7 @@ namespace
 		if (!bProcessingLockReady.load() || !a_message || a_message->type != SFSE::MessagingInterface::kPostDataLoad) {
 			return;
 		}
-		CatchAtBoundary("The pass after the data has loaded", 0, [] {
-			OnDefferedInit();
-			return 0;
-		});
+		Boundary::Guard("The pass after the data has loaded", [] { OnDefferedInit(); });
 	}
 
 	bool LoadPlugin(const SFSE::LoadInterface* a_interface)
@@ -171,12 +151,12 @@ extern "C"
 {
 	VSMK_EXPORT bool SFSEPlugin_Load(const SFSE::LoadInterface* a_interface)
 	{
-		return CatchAtBoundary("Loading the plugin", false, [&] { return LoadPlugin(a_interface); });
+		return Boundary::Guard("Loading the plugin", false, [&] { return LoadPlugin(a_interface); });
 	}
 
 	VSMK_EXPORT bool InitializeASI()
 	{
-		return CatchAtBoundary("Loading the plugin", false, [] {
+		return Boundary::Guard("Loading the plugin", false, [] {
 			SFSE::InitLogging();
 			bLoadedAsASI = true;
 			return LoadPlugin(nullptr);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/Boundary.h"
 #include "core/Files.h"
 #include "core/Globals.h"
 #include "core/Lines.h"
@@ -51,20 +51,6 @@ namespace
 		return a_work();
 	}
 
-	// Nothing thrown reaches the calling plugin.
-	template <class Work>
-	double AtBoundary(const char* a_what, Work&& a_work) noexcept
-	{
-		try {
-			return a_work();
-		} catch (const std::exception& e) {
-			LOG_INFO("{} failed: {}", a_what, e.what());
-		} catch (...) {
-			LOG_INFO("{} failed with an unknown error", a_what);
-		}
-		return kNoSuchFile;
-	}
-
 	// Only A to Z change, as the C library's tolower does in its default locale; bytes are taken as
 	// unsigned so that bytes above 0x7F never reach tolower as negative values.
 	std::string LowerCase(std::string_view a_text)
@@ -85,7 +71,7 @@ namespace
 	Input::File* FindFileByName(std::string_view a_name)
 	{
 		const std::string wanted = LowerCase(a_name);
-		const auto found = std::ranges::find_if(Input::vFiles, [&](const Input::File& a_file) { return LowerCase(a_file.name) == wanted; });
+		const auto        found = std::ranges::find_if(Input::vFiles, [&](const Input::File& a_file) { return LowerCase(a_file.name) == wanted; });
 		return found != Input::vFiles.end() ? &*found : nullptr;
 	}
 
@@ -113,13 +99,13 @@ namespace
 		}
 		return Input::vFiles.back().id;
 	}
-}
+} // namespace
 
 extern "C"
 {
 	VSMK_EXPORT double fn_ext_ProcessFileByID(unsigned int a_id)
 	{
-		return AtBoundary("Running a file by id", [&] {
+		return Boundary::Guard("Running a file by id", kNoSuchFile, [&] {
 			if (const auto refused = RefusedBeforeLocking()) {
 				return *refused;
 			}
@@ -129,7 +115,7 @@ extern "C"
 
 	VSMK_EXPORT double fn_ext_ProcessFileByName(const char* a_name)
 	{
-		return AtBoundary("Running a file by name", [&] {
+		return Boundary::Guard("Running a file by name", kNoSuchFile, [&] {
 			if (const auto refused = RefusedBeforeLocking()) {
 				return *refused;
 			}
@@ -142,7 +128,7 @@ extern "C"
 
 	VSMK_EXPORT double fn_ext_IsFileLoaded(const char* a_name)
 	{
-		return AtBoundary("Asking for a file", [&] {
+		return Boundary::Guard("Asking for a file", kNoSuchFile, [&] {
 			if (const auto refused = RefusedBeforeLocking()) {
 				return *refused;
 			}
@@ -158,7 +144,7 @@ extern "C"
 
 	VSMK_EXPORT double fn_ext_ExecuteLines(const char* a_text, unsigned int a_flags)
 	{
-		return AtBoundary("Executing lines", [&] {
+		return Boundary::Guard("Executing lines", kNoSuchFile, [&] {
 			LOG_DEBUG("Creating file from EXT,flags>>{}", a_flags);
 			if (const auto refused = RefusedBeforeLocking()) {
 				return *refused;
@@ -178,10 +164,7 @@ extern "C"
 		// The record is a constant; only the debug line marks the first call.
 		static std::atomic<bool> announced{ false };
 		if (!announced.exchange(true)) {
-			try {
-				LOG_DEBUG("Creating plugin data");
-			} catch (...) {
-			}
+			Boundary::Guard("Announcing the version record", [] { LOG_DEBUG("Creating plugin data"); });
 		}
 		return &kPluginData;
 	}

@@ -90,7 +90,7 @@ namespace Input
 		// range, gives 0.
 		int PriorityFromText(std::string_view a_value)
 		{
-			const auto whole = GetNumberFromString<int>(a_value);  // logs a value that is not a whole number
+			const auto whole = GetNumberFromString<int>(a_value); // logs a value that is not a whole number
 			if (whole.ok) {
 				return whole.value;
 			}
@@ -133,7 +133,7 @@ namespace Input
 			}
 			LOG_INFO("SKIPPING FILE {} - minimum version required is {}, plugin Version>{}", a_file.name, minimum.value, Plugin::Version);
 			WarningsText += "File " + a_file.name + " requires VSMK - V." +
-			                fmt::format("{:.2f}", static_cast<float>(minimum.value) / 100.0f) + "\n";
+							fmt::format("{:.2f}", static_cast<float>(minimum.value) / 100.0f) + "\n";
 			return false;
 		}
 
@@ -147,7 +147,7 @@ namespace Input
 			}
 			LOG_DEBUG("File requires <{}> plugin to be loaded.", a_file.requiredPlugin);
 		}
-	}
+	} // namespace
 
 	bool IsPatchFolderPresent()
 	{
@@ -272,4 +272,4 @@ namespace Input
 		LOG_DEBUG("Modifier {} is not recognized", key);
 		return true;
 	}
-}
+} // namespace Input

@@ -61,7 +61,7 @@ namespace GameSettings
 	{
 		const char* const oldText = value.s ? value.s : "";
 		LOG_DEBUG("Current setting name>>{}string>>{},Length old>>{},Length new>>{}, New string value>>{}", name ? name : "", oldText,
-			std::strlen(oldText), a_text.size(), a_text);
+				  std::strlen(oldText), a_text.size(), a_text);
 		LOG_DEBUG("Assignign a new memory for a new gamesetting.");
 		LOG_DEBUG("Assignign a new memory for a new gamesetting 0.5.");
 		auto* const block = static_cast<char*>(RE::GameHeapAllocate(a_text.size() + 1));
@@ -79,7 +79,7 @@ namespace GameSettings
 		RE::NotifySettingChanged(reinterpret_cast<RE::Setting*>(this));
 		LOG_DEBUG("New string value>>{}", a_text);
 	}
-}
+} // namespace GameSettings
 
 namespace Input::GameSettingsProcessing
 {
@@ -120,7 +120,7 @@ namespace Input::GameSettingsProcessing
 		bool IsNumberType(SettingType a_type)
 		{
 			return a_type == SettingType::kBool || a_type == SettingType::kInt || a_type == SettingType::kUnsignedInt ||
-			       a_type == SettingType::kFloat;
+				   a_type == SettingType::kFloat;
 		}
 
 		double CurrentNumber(const qqSetting& a_setting)
@@ -172,7 +172,7 @@ namespace Input::GameSettingsProcessing
 				}
 				if (a_result < 0) {
 					REPORT("After calculations value has become less than zero>>{}.You cannot set negative values to this Game setting.GameSettingname>>{}",
-						a_result, a_name);
+						   a_result, a_name);
 					return std::nullopt;
 				}
 				return std::min(a_result, kLargestUnsigned);
@@ -187,30 +187,26 @@ namespace Input::GameSettingsProcessing
 		{
 			auto& value = a_setting.value;
 			switch (a_type) {
-			case SettingType::kFloat:
-				{
-					const float old = value.f;
-					value.f = static_cast<float>(a_result);
-					return old != value.f || std::isnan(old) || std::isnan(value.f);
-				}
-			case SettingType::kInt:
-				{
-					const std::int32_t old = value.i;
-					value.i = static_cast<std::int32_t>(a_result);
-					return old != value.i;
-				}
-			case SettingType::kUnsignedInt:
-				{
-					const std::uint32_t old = value.u;
-					value.u = static_cast<std::uint32_t>(a_result);
-					return old != value.u;
-				}
-			default:
-				{
-					const bool old = value.b;
-					value.b = a_result != 0;
-					return old != value.b;
-				}
+			case SettingType::kFloat: {
+				const float old = value.f;
+				value.f = static_cast<float>(a_result);
+				return old != value.f || std::isnan(old) || std::isnan(value.f);
+			}
+			case SettingType::kInt: {
+				const std::int32_t old = value.i;
+				value.i = static_cast<std::int32_t>(a_result);
+				return old != value.i;
+			}
+			case SettingType::kUnsignedInt: {
+				const std::uint32_t old = value.u;
+				value.u = static_cast<std::uint32_t>(a_result);
+				return old != value.u;
+			}
+			default: {
+				const bool old = value.b;
+				value.b = a_result != 0;
+				return old != value.b;
+			}
 			}
 		}
 
@@ -222,7 +218,7 @@ namespace Input::GameSettingsProcessing
 				reinterpret_cast<ValueChanged>(a_setting.vtable[2])(&a_setting);
 			}
 		}
-	}
+	} // namespace
 
 	void ProcessGameSettingsLine(std::string_view a_names, std::string_view a_value)
 	{
@@ -322,4 +318,4 @@ namespace Input::GameSettingsProcessing
 		}
 		setting->SetString(a_text);
 	}
-}
+} // namespace Input::GameSettingsProcessing

@@ -6,6 +6,7 @@
 
 #include <RE/Forms.h>
 
+#include "core/Boundary.h"
 #include "core/GameSettings.h"
 #include "core/Globals.h"
 #include "core/Log.h"
@@ -51,10 +52,8 @@ namespace Input
 		{
 			try {
 				ProcessLine(a_line, a_section);
-			} catch (const std::exception& e) {
-				LOG_INFO("Line {} of {} failed: {}", CurrentLine, CurrentFile ? CurrentFile->name : std::string(), e.what());
 			} catch (...) {
-				LOG_INFO("Line {} of {} failed with an unknown error", CurrentLine, CurrentFile ? CurrentFile->name : std::string());
+				Boundary::LogCaught(fmt::format("Line {} of {}", CurrentLine, CurrentFile ? CurrentFile->name : std::string()).c_str());
 			}
 		}
 
@@ -237,7 +236,7 @@ namespace Input
 			}
 			return static_cast<RE::TESObjectREFR*>(result.form);
 		}
-	}
+	} // namespace
 
 	template <bool OnRequest>
 	void ProcessFile(File& a_file)
@@ -354,4 +353,4 @@ namespace Input
 			ProcessModifiersForForm<RE::TESObjectREFR>(reference, a_modifiers);
 		}
 	}
-}
+} // namespace Input

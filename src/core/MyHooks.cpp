@@ -1,13 +1,13 @@
 #include "core/MyHooks.h"
 
 #include <cstdint>
-#include <exception>
 #include <optional>
 
 #include <RE/GameABI.h>
 #include <RE/IDs.h>
 #include <SFSE/Trampoline.h>
 
+#include "core/Boundary.h"
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "input/lists/StagedArrays.h"
@@ -36,17 +36,16 @@ namespace MyHooks
 			return SFSE::GetTrampoline().write_call<5>(site, a_hook);
 		}
 
-		// Runs a_work for a hook; nothing thrown may reach the game's code that called the hook.
-		template <class Work>
-		void RunGuarded(const char* a_what, Work&& a_work) noexcept
+		// Redirects one site to a_hooked and keeps the site's old target in a_replaced for the call-through.
+		template <class Function>
+		bool InstallHook(REL::ID a_function, std::ptrdiff_t a_offset, Function a_hooked, Function& a_replaced, bool a_logFirstByte = false)
 		{
-			try {
-				a_work();
-			} catch (const std::exception& e) {
-				LOG_INFO("{} failed: {}", a_what, e.what());
-			} catch (...) {
-				LOG_INFO("{} failed with an unknown error", a_what);
+			const auto old = RedirectCall(a_function, a_offset, reinterpret_cast<std::uintptr_t>(a_hooked), a_logFirstByte);
+			if (!old) {
+				return false;
 			}
+			a_replaced = reinterpret_cast<Function>(*old);
+			return true;
 		}
 	}
 
@@ -59,13 +58,7 @@ namespace MyHooks
 
 		bool Install()
 		{
-			const auto old = RedirectCall(RE::ID::GameDataReset::Function, RE::ID::GameDataReset::BeforeResetCall,
-				reinterpret_cast<std::uintptr_t>(&Hooked), true);
-			if (!old) {
-				return false;
-			}
-			ReplacedCall = reinterpret_cast<RE::abi::DataResetBefore>(*old);
-			return true;
+			return InstallHook(RE::ID::GameDataReset::Function, RE::ID::GameDataReset::BeforeResetCall, &Hooked, ReplacedCall, true);
 		}
 
 		bool Hooked(std::int64_t a_argument)
@@ -76,7 +69,7 @@ namespace MyHooks
 			ProcessingLockGuard guard;
 			bResetInProgress.store(true);
 			LOG_DEBUG("-----------------------------------------BEFORE GAME DATA RESET\n-----------------------------------------BEFORE GAME DATA RESETn-----------------------------------------BEFORE GAME DATA RESET");
-			RunGuarded("Restoring the game's arrays", [] { Input::RestoreOldEnries(); });
+			Boundary::Guard("Restoring the game's arrays", [] { Input::RestoreOldEnries(); });
 			return ReplacedCall(a_argument);
 		}
 	}
@@ -90,13 +83,7 @@ namespace MyHooks
 
 		bool Install()
 		{
-			const auto old = RedirectCall(RE::ID::GameDataReset::Function, RE::ID::GameDataReset::AfterResetCall,
-				reinterpret_cast<std::uintptr_t>(&Hooked), false);
-			if (!old) {
-				return false;
-			}
-			ReplacedCall = reinterpret_cast<RE::abi::DataResetAfter>(*old);
-			return true;
+			return InstallHook(RE::ID::GameDataReset::Function, RE::ID::GameDataReset::AfterResetCall, &Hooked, ReplacedCall);
 		}
 
 		std::int64_t Hooked(std::int64_t a_argument)
@@ -106,7 +93,7 @@ namespace MyHooks
 			}
 			LOG_DEBUG("-----------------------------------------After GAME DATA RESET\n-----------------------------------------After GAME DATA RESET\n-----------------------------------------After GAME DATA RESET");
 			const std::int64_t result = ReplacedCall(a_argument);
-			RunGuarded("The pass after the data reset", [] { ProcessFilesOnInitOrGameReset(); });
+			Boundary::Guard("The pass after the data reset", [] { ProcessFilesOnInitOrGameReset(); });
 			bResetInProgress.store(false);
 			return result;
 		}
@@ -121,13 +108,7 @@ namespace MyHooks
 
 		bool Install()
 		{
-			const auto old = RedirectCall(RE::ID::GamepassDataLoaded::Function, RE::ID::GamepassDataLoaded::DataLoadedCall,
-				reinterpret_cast<std::uintptr_t>(&Hooked), false);
-			if (!old) {
-				return false;
-			}
-			ReplacedCall = reinterpret_cast<RE::abi::DataLoaded>(*old);
-			return true;
+			return InstallHook(RE::ID::GamepassDataLoaded::Function, RE::ID::GamepassDataLoaded::DataLoadedCall, &Hooked, ReplacedCall);
 		}
 
 		std::int64_t Hooked(std::int64_t a_argument)
@@ -135,7 +116,7 @@ namespace MyHooks
 			LOG_INFO("Gamepass Data Hook hook works");
 			const std::int64_t result = ReplacedCall(a_argument);
 			if (bProcessingLockReady.load()) {
-				RunGuarded("The pass after the data has loaded", [] { OnDefferedInit(); });
+				Boundary::Guard("The pass after the data has loaded", [] { OnDefferedInit(); });
 			}
 			LOG_INFO("Gamepass Data Done");
 			return result;

@@ -77,7 +77,7 @@ namespace ptest
 		for (const auto& form : a_forms) {
 			forms += forms.empty() ? "" : ",";
 			forms += fmt::format(R"({{"type":"{}","plugin":"Starfield.esm","id":"{:06X}","editorID":"{}"{}{}}})", form.type, form.localID,
-				form.editorID, form.members.empty() ? "" : ",", form.members);
+								 form.editorID, form.members.empty() ? "" : ",", form.members);
 		}
 		return fmt::format(R"({{"plugins":["Starfield.esm"],"settings":{},"forms":[{}]}})", a_settings, forms);
 	}
@@ -176,4 +176,4 @@ namespace ptest
 		vtest::GameFolder                    folder;
 		std::unique_ptr<vtest::LoadedPlugin> plugin;
 	};
-}
+} // namespace ptest

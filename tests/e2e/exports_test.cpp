@@ -90,7 +90,7 @@ namespace
 	{
 		Session session;
 		session.plugin = std::make_unique<vtest::LoadedPlugin>(session.folder, kWorld);
-		session.game().CallSiteBytes(sim::CallSite::BeforeDataReset)[0] = 0x90;  // another game build
+		session.game().CallSiteBytes(sim::CallSite::BeforeDataReset)[0] = 0x90; // another game build
 		EXPECT_FALSE(session.plugin->Load());
 		const Exports ext(session);
 
@@ -128,7 +128,7 @@ namespace
 	TEST(ExportsWhenReady, NamesFoldOnlyTheLettersAToZ)
 	{
 		Session session;
-		session.Patch("\xC3\x84rger.txt", "[GameSettings]\n");  // UTF-8 for a capital A with diaeresis
+		session.Patch("\xC3\x84rger.txt", "[GameSettings]\n"); // UTF-8 for a capital A with diaeresis
 		session.StartAndPass(kWorld);
 		const Exports ext(session);
 
@@ -306,7 +306,8 @@ namespace
 		const Exports ext(session);
 
 		bool       waited = false;
-		const auto result = CallWhileThePassRuns(session, [&] { return ext.isLoaded("a.txt"); }, [] {}, waited);
+		const auto result = CallWhileThePassRuns(
+			session, [&] { return ext.isLoaded("a.txt"); }, [] {}, waited);
 		EXPECT_TRUE(waited);
 		EXPECT_EQ(result, 1.0) << "the call saw the file after the pass had run it";
 		EXPECT_EQ(Setting(session, "fA"), "2");
@@ -320,7 +321,8 @@ namespace
 		const Exports ext(session);
 
 		bool       waited = false;
-		const auto result = CallWhileThePassRuns(session, [&] { return ext.byID(0); }, [&] { BeginDataReset(session.game()); }, waited);
+		const auto result = CallWhileThePassRuns(
+			session, [&] { return ext.byID(0); }, [&] { BeginDataReset(session.game()); }, waited);
 		EXPECT_TRUE(waited) << "the call had passed its first reset check";
 		EXPECT_EQ(result, kResetInProgress);
 		EXPECT_EQ(ext.isLoaded("a.txt"), kResetInProgress);
@@ -359,4 +361,4 @@ namespace
 		EXPECT_EQ(Setting(session, "fA"), std::to_string(2 + byID));
 		EXPECT_EQ(Setting(session, "fB"), std::to_string(1 + kThreads * kCalls - byID));
 	}
-}
+} // namespace

@@ -99,7 +99,7 @@ namespace
 		Session session;
 		session.Patch("a.txt", "[GameSettings]\nfA|2\n");
 		fs::permissions(session.folder.patchFolder(), fs::perms::none);
-		std::error_code listing;
+		std::error_code        listing;
 		fs::directory_iterator probe(session.folder.patchFolder(), listing);
 		if (!listing) {
 			fs::permissions(session.folder.patchFolder(), fs::perms::owner_all);
@@ -149,7 +149,7 @@ namespace
 		const char* firstLine;
 		bool        stored;
 		bool        removed;
-		const char* logLine;  // a line the settings code writes, or ""
+		const char* logLine; // a line the settings code writes, or ""
 	};
 
 	class FileSettingsLine : public testing::TestWithParam<SettingsLineCase>
@@ -167,7 +167,7 @@ namespace
 		if (c.stored) {
 			// A kept first line is run as a patch line (a comment only logs that it was skipped).
 			const bool ran = Contains(log, "-------------------------------new line>>" + std::string(c.firstLine) + "\n") ||
-			                 Contains(log, "SKIPPING LINE\n");
+							 Contains(log, "SKIPPING LINE\n");
 			EXPECT_EQ(!ran, c.removed) << log;
 			// Line numbers count the file as it was written, settings line included.
 			EXPECT_TRUE(Contains(log, "Game setting with name fZ doesn't exists.")) << log;
@@ -180,27 +180,27 @@ namespace
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Table, FileSettingsLine,
-		testing::Values(SettingsLineCase{ "priority=5|minver=100", true, true, "Setting priority to 5" },
-			SettingsLineCase{ "minver=120", true, true, "Modifier>>>minver,Value>>120" },
-			SettingsLineCase{ "minver=121|priority=5", false, false, "SKIPPING FILE f.txt - minimum version required is 121, plugin Version>120" },
-			SettingsLineCase{ "priority=5|minver=121", false, false, "SKIPPING FILE f.txt - minimum version required is 121, plugin Version>120" },
-			SettingsLineCase{ "minver=-1", false, false, "SKIPPING FILE f.txt - minimum version required is -1, plugin Version>120" },
-			SettingsLineCase{ "minver=abc", true, true, "-------------------------!!!Cannot convert specified minver to integer." },
-			SettingsLineCase{ "onlyifpluginloaded=Starfield.esm()", true, true, "File requires <Starfield.esm> plugin to be loaded." },
-			SettingsLineCase{ "onlyifpluginloaded=Mod.esm", true, false, "" },
-			SettingsLineCase{ "onlyifpluginloaded=", true, false, "" },
-			SettingsLineCase{ "onlyifpluginloaded=Mod.esm)", true, false, "" },
-			SettingsLineCase{ "#priority=5", true, false, "# found - skipping first line." },
-			SettingsLineCase{ "foo=1", true, false, "Modifier foo is not recognized" },
-			SettingsLineCase{ "foo=1|priority=2", true, true, "Modifier foo is not recognized" },
-			SettingsLineCase{ "priority", true, false, "" },
-			SettingsLineCase{ "|priority=3|", true, true, "Setting priority to 3" },
-			SettingsLineCase{ "Priority=3", true, false, "Modifier Priority is not recognized" },
-			SettingsLineCase{ "priority=7x", true, true, "Setting priority to 7" },
-			SettingsLineCase{ "priority=+7", true, true, "Setting priority to 0" },
-			SettingsLineCase{ "priority= 7", true, true, "Setting priority to 0" },
-			SettingsLineCase{ "priority=99999999999", true, true, "Setting priority to 0" },
-			SettingsLineCase{ "priority=1|priority=-9", true, true, "Setting priority to -9" }));
+							 testing::Values(SettingsLineCase{ "priority=5|minver=100", true, true, "Setting priority to 5" },
+											 SettingsLineCase{ "minver=120", true, true, "Modifier>>>minver,Value>>120" },
+											 SettingsLineCase{ "minver=121|priority=5", false, false, "SKIPPING FILE f.txt - minimum version required is 121, plugin Version>120" },
+											 SettingsLineCase{ "priority=5|minver=121", false, false, "SKIPPING FILE f.txt - minimum version required is 121, plugin Version>120" },
+											 SettingsLineCase{ "minver=-1", false, false, "SKIPPING FILE f.txt - minimum version required is -1, plugin Version>120" },
+											 SettingsLineCase{ "minver=abc", true, true, "-------------------------!!!Cannot convert specified minver to integer." },
+											 SettingsLineCase{ "onlyifpluginloaded=Starfield.esm()", true, true, "File requires <Starfield.esm> plugin to be loaded." },
+											 SettingsLineCase{ "onlyifpluginloaded=Mod.esm", true, false, "" },
+											 SettingsLineCase{ "onlyifpluginloaded=", true, false, "" },
+											 SettingsLineCase{ "onlyifpluginloaded=Mod.esm)", true, false, "" },
+											 SettingsLineCase{ "#priority=5", true, false, "# found - skipping first line." },
+											 SettingsLineCase{ "foo=1", true, false, "Modifier foo is not recognized" },
+											 SettingsLineCase{ "foo=1|priority=2", true, true, "Modifier foo is not recognized" },
+											 SettingsLineCase{ "priority", true, false, "" },
+											 SettingsLineCase{ "|priority=3|", true, true, "Setting priority to 3" },
+											 SettingsLineCase{ "Priority=3", true, false, "Modifier Priority is not recognized" },
+											 SettingsLineCase{ "priority=7x", true, true, "Setting priority to 7" },
+											 SettingsLineCase{ "priority=+7", true, true, "Setting priority to 0" },
+											 SettingsLineCase{ "priority= 7", true, true, "Setting priority to 0" },
+											 SettingsLineCase{ "priority=99999999999", true, true, "Setting priority to 0" },
+											 SettingsLineCase{ "priority=1|priority=-9", true, true, "Setting priority to -9" }));
 
 	TEST(FileSettings, RefusedFilesWarnOnceEachAndTakeNoIdentifier)
 	{
@@ -311,7 +311,7 @@ namespace
 
 	TEST(FileSettings, FilesOfEqualPriorityKeepTheirStoredOrder)
 	{
-		Session session;
+		Session                  session;
 		std::vector<std::string> files;
 		for (int i = 0; i < 12; ++i) {
 			files.push_back("f" + std::to_string(i) + ".txt");
@@ -327,8 +327,8 @@ namespace
 		const auto first = session.Capture([&] { session.plugin->DataLoaded(); });
 		const auto second = session.Capture([&] { session.plugin->DataLoaded(); });
 
-		const auto inFirst = RunPositions(first.log, files);
-		const auto inSecond = RunPositions(second.log, files);
+		const auto               inFirst = RunPositions(first.log, files);
+		const auto               inSecond = RunPositions(second.log, files);
 		std::vector<std::size_t> orderFirst(files.size()), orderSecond(files.size());
 		for (std::size_t i = 0; i < files.size(); ++i) {
 			ASSERT_NE(inFirst[i], std::string::npos) << files[i];
@@ -346,4 +346,4 @@ namespace
 		EXPECT_EQ(rank(inFirst)[12], 12u);
 		EXPECT_EQ(rank(inFirst)[13], 13u);
 	}
-}
+} // namespace

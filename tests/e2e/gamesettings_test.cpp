@@ -73,57 +73,54 @@ namespace
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Numbers, GameSettingLine,
-		testing::Values(
-			// Every name of the list, nothing trimmed.
-			SettingCase{ "fA,fB|*2", { { "fA", "6" }, { "fB", "3" } }, { { "fA", 1 }, { "fB", 1 } }, { { "fA", 1 }, { "fB", 1 } }, "" },
-			SettingCase{ "fA, fB|*2", { { "fA", "6" } }, { { "fA", 1 } }, { { "fA", 1 } }, "Game setting with name  fB doesn't exists." },
-			SettingCase{ "fA,,fB|+1", { { "fA", "4" }, { "fB", "2.5" } }, { { "fA", 1 }, { "fB", 1 } }, { { "fA", 1 }, { "fB", 1 } },
-				"Game setting with name  doesn't exists." },
-			SettingCase{ "fA,sF,fB|+1", { { "fA", "4" }, { "fB", "2.5" } }, { { "fA", 1 }, { "fB", 1 } }, { { "fA", 1 }, { "fB", 1 } },
-				"Setting sF is not a number but 6 - cannot set a number value." },
-			SettingCase{ "fZ|1", {}, {}, {}, "Game setting with name fZ doesn't exists.", "Looking for GS with name>>fZ" },
-			// Operations: set, add, subtract (setting minus number), multiply, divide.
-			SettingCase{ "fA|7.25", { { "fA", "7.25" } }, { { "fA", 1 } }, { { "fA", 1 } }, "", "Game setting set - name>>fA,Modifier>>7.25" },
-			SettingCase{ "fA|-5", { { "fA", "-2" } }, { { "fA", 1 } }, { { "fA", 1 } }, "" },
-			SettingCase{ "fA|+-5", { { "fA", "-2" } }, { { "fA", 1 } }, { { "fA", 1 } }, "" },
-			SettingCase{ "fA|/2", { { "fA", "1.5" } }, { { "fA", 1 } }, { { "fA", 1 } }, "" },
-			SettingCase{ "fA|3", {}, { { "fA", 1 } }, {}, "" },
-			SettingCase{ "fA|/0", { { "fA", kLargestFloat } }, { { "fA", 1 } }, { { "fA", 1 } }, "" },
-			SettingCase{ "fA|*-1e39", { { "fA", "-" + kLargestFloat } }, { { "fA", 1 } }, { { "fA", 1 } }, "" },
-			SettingCase{ "fA|*nan", { { "fA", "nan" } }, { { "fA", 1 } }, { { "fA", 1 } }, "" },
-			SettingCase{ "iC|*1e20", { { "iC", "2147483647" } }, { { "iC", 1 } }, { { "iC", 1 } }, "" },
-			SettingCase{ "iC|-1e20", { { "iC", "-2147483648" } }, { { "iC", 1 } }, { { "iC", 1 } }, "" },
-			SettingCase{ "iC|/3", { { "iC", "3" } }, { { "iC", 1 } }, { { "iC", 1 } }, "" },
-			SettingCase{ "iC|-10.5", { { "iC", "0" } }, { { "iC", 1 } }, { { "iC", 1 } }, "" },
-			SettingCase{ "iC|/0", { { "iC", "2147483647" } }, { { "iC", 1 } }, { { "iC", 1 } }, "" },
-			SettingCase{ "iC|*nan", {}, {}, {}, "Cannot extract number from modifier>>nan" },
-			SettingCase{ "uD|-5", {}, {}, {},
-				"After calculations value has become less than zero>>-2.You cannot set negative values to this Game setting.GameSettingname>>uD" },
-			SettingCase{ "uD|4294967296", { { "uD", "4294967295" } }, { { "uD", 1 } }, { { "uD", 1 } }, "" },
-			SettingCase{ "uD|+nan", {}, {}, {}, "Cannot extract number from modifier>>nan" },
-			SettingCase{ "uD|-3", { { "uD", "0" } }, { { "uD", 1 } }, { { "uD", 1 } }, "" },
-			// Bools take a number, never an operation.
-			SettingCase{ "bE|2", { { "bE", "true" } }, { { "bE", 1 } }, { { "bE", 1 } }, "" },
-			SettingCase{ "bT|0", { { "bT", "false" } }, { { "bT", 1 } }, { { "bT", 1 } }, "" },
-			SettingCase{ "bE|0", {}, { { "bE", 1 } }, {}, "" },
-			SettingCase{ "bE|+1", {}, {}, {}, "--------------------------------Cannot apply calculation to bool in GameSetting>>bE." },
-			// Values that are no number.
-			SettingCase{ "fA|x5", {}, {}, {}, "Cannot extract number from modifier>>x5", "Operation not supported for GameSetting>>x5" },
-			SettingCase{ "fA|.5", {}, {}, {}, "Cannot extract number from modifier>>.5", "Operation not supported for GameSetting>>.5" },
-			SettingCase{ "fA|*", {}, {}, {}, "Cannot extract number from modifier>>*" },
-			SettingCase{ "fA|5 ", {}, {}, {}, "Cannot extract number from modifier>>5 " },
-			SettingCase{ "fA|", {}, {}, {}, "No value for game settings>>fA" }));
+							 testing::Values(
+								 // Every name of the list, nothing trimmed.
+								 SettingCase{ "fA,fB|*2", { { "fA", "6" }, { "fB", "3" } }, { { "fA", 1 }, { "fB", 1 } }, { { "fA", 1 }, { "fB", 1 } }, "" },
+								 SettingCase{ "fA, fB|*2", { { "fA", "6" } }, { { "fA", 1 } }, { { "fA", 1 } }, "Game setting with name  fB doesn't exists." },
+								 SettingCase{ "fA,,fB|+1", { { "fA", "4" }, { "fB", "2.5" } }, { { "fA", 1 }, { "fB", 1 } }, { { "fA", 1 }, { "fB", 1 } }, "Game setting with name  doesn't exists." },
+								 SettingCase{ "fA,sF,fB|+1", { { "fA", "4" }, { "fB", "2.5" } }, { { "fA", 1 }, { "fB", 1 } }, { { "fA", 1 }, { "fB", 1 } }, "Setting sF is not a number but 6 - cannot set a number value." },
+								 SettingCase{ "fZ|1", {}, {}, {}, "Game setting with name fZ doesn't exists.", "Looking for GS with name>>fZ" },
+								 // Operations: set, add, subtract (setting minus number), multiply, divide.
+								 SettingCase{ "fA|7.25", { { "fA", "7.25" } }, { { "fA", 1 } }, { { "fA", 1 } }, "", "Game setting set - name>>fA,Modifier>>7.25" },
+								 SettingCase{ "fA|-5", { { "fA", "-2" } }, { { "fA", 1 } }, { { "fA", 1 } }, "" },
+								 SettingCase{ "fA|+-5", { { "fA", "-2" } }, { { "fA", 1 } }, { { "fA", 1 } }, "" },
+								 SettingCase{ "fA|/2", { { "fA", "1.5" } }, { { "fA", 1 } }, { { "fA", 1 } }, "" },
+								 SettingCase{ "fA|3", {}, { { "fA", 1 } }, {}, "" },
+								 SettingCase{ "fA|/0", { { "fA", kLargestFloat } }, { { "fA", 1 } }, { { "fA", 1 } }, "" },
+								 SettingCase{ "fA|*-1e39", { { "fA", "-" + kLargestFloat } }, { { "fA", 1 } }, { { "fA", 1 } }, "" },
+								 SettingCase{ "fA|*nan", { { "fA", "nan" } }, { { "fA", 1 } }, { { "fA", 1 } }, "" },
+								 SettingCase{ "iC|*1e20", { { "iC", "2147483647" } }, { { "iC", 1 } }, { { "iC", 1 } }, "" },
+								 SettingCase{ "iC|-1e20", { { "iC", "-2147483648" } }, { { "iC", 1 } }, { { "iC", 1 } }, "" },
+								 SettingCase{ "iC|/3", { { "iC", "3" } }, { { "iC", 1 } }, { { "iC", 1 } }, "" },
+								 SettingCase{ "iC|-10.5", { { "iC", "0" } }, { { "iC", 1 } }, { { "iC", 1 } }, "" },
+								 SettingCase{ "iC|/0", { { "iC", "2147483647" } }, { { "iC", 1 } }, { { "iC", 1 } }, "" },
+								 SettingCase{ "iC|*nan", {}, {}, {}, "Cannot extract number from modifier>>nan" },
+								 SettingCase{ "uD|-5", {}, {}, {}, "After calculations value has become less than zero>>-2.You cannot set negative values to this Game setting.GameSettingname>>uD" },
+								 SettingCase{ "uD|4294967296", { { "uD", "4294967295" } }, { { "uD", 1 } }, { { "uD", 1 } }, "" },
+								 SettingCase{ "uD|+nan", {}, {}, {}, "Cannot extract number from modifier>>nan" },
+								 SettingCase{ "uD|-3", { { "uD", "0" } }, { { "uD", 1 } }, { { "uD", 1 } }, "" },
+								 // Bools take a number, never an operation.
+								 SettingCase{ "bE|2", { { "bE", "true" } }, { { "bE", 1 } }, { { "bE", 1 } }, "" },
+								 SettingCase{ "bT|0", { { "bT", "false" } }, { { "bT", 1 } }, { { "bT", 1 } }, "" },
+								 SettingCase{ "bE|0", {}, { { "bE", 1 } }, {}, "" },
+								 SettingCase{ "bE|+1", {}, {}, {}, "--------------------------------Cannot apply calculation to bool in GameSetting>>bE." },
+								 // Values that are no number.
+								 SettingCase{ "fA|x5", {}, {}, {}, "Cannot extract number from modifier>>x5", "Operation not supported for GameSetting>>x5" },
+								 SettingCase{ "fA|.5", {}, {}, {}, "Cannot extract number from modifier>>.5", "Operation not supported for GameSetting>>.5" },
+								 SettingCase{ "fA|*", {}, {}, {}, "Cannot extract number from modifier>>*" },
+								 SettingCase{ "fA|5 ", {}, {}, {}, "Cannot extract number from modifier>>5 " },
+								 SettingCase{ "fA|", {}, {}, {}, "No value for game settings>>fA" }));
 
 	INSTANTIATE_TEST_SUITE_P(Texts, GameSettingLine,
-		testing::Values(SettingCase{ "sF|\"abc\"", { { "sF", "abc" } }, { { "sF", 1 } }, {}, "", "New string value>>abc" },
-			SettingCase{ "sF|\"ab\"c\"", { { "sF", "ab\"c" } }, { { "sF", 1 } }, {}, "" },
-			SettingCase{ "sF|\"ab\"c", { { "sF", "ab\"" } }, { { "sF", 1 } }, {}, "" },
-			SettingCase{ "sF|\"\"", { { "sF", "" } }, { { "sF", 1 } }, {}, "" },
-			SettingCase{ "sF|\"old\"", {}, { { "sF", 1 } }, {}, "" },
-			SettingCase{ "sF|\"", {}, {}, {}, "no closing quote for modifier>>\"" },
-			SettingCase{ "sF|\"abc", {}, {}, {}, "no closing quote for modifier>>\"abc" },
-			SettingCase{ "fA|\"abc\"", {}, {}, {}, "Setting fA is not a string but 5 - cannot set a string value." },
-			SettingCase{ "sF|5", {}, {}, {}, "Setting sF is not a number but 6 - cannot set a number value." }));
+							 testing::Values(SettingCase{ "sF|\"abc\"", { { "sF", "abc" } }, { { "sF", 1 } }, {}, "", "New string value>>abc" },
+											 SettingCase{ "sF|\"ab\"c\"", { { "sF", "ab\"c" } }, { { "sF", 1 } }, {}, "" },
+											 SettingCase{ "sF|\"ab\"c", { { "sF", "ab\"" } }, { { "sF", 1 } }, {}, "" },
+											 SettingCase{ "sF|\"\"", { { "sF", "" } }, { { "sF", 1 } }, {}, "" },
+											 SettingCase{ "sF|\"old\"", {}, { { "sF", 1 } }, {}, "" },
+											 SettingCase{ "sF|\"", {}, {}, {}, "no closing quote for modifier>>\"" },
+											 SettingCase{ "sF|\"abc", {}, {}, {}, "no closing quote for modifier>>\"abc" },
+											 SettingCase{ "fA|\"abc\"", {}, {}, {}, "Setting fA is not a string but 5 - cannot set a string value." },
+											 SettingCase{ "sF|5", {}, {}, {}, "Setting sF is not a number but 6 - cannot set a number value." }));
 
 	TEST(GameSettingStrings, EveryTextTakesANewGameHeapBlockAndTheOldOneStays)
 	{
@@ -190,4 +187,4 @@ namespace
 		EXPECT_TRUE(session.game().ConsoleLines().empty());
 		EXPECT_FALSE(Contains(session.Log(), "fZ")) << session.Log();
 	}
-}
+} // namespace

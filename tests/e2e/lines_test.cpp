@@ -159,10 +159,10 @@ namespace
 	{
 		const char* name;
 		const char* text;
-		int         reportLine;  // 0: no console line at all
+		int         reportLine; // 0: no console line at all
 		const char* report;
-		const char* logLine;     // a line the log must hold, or ""
-		bool        dispatched;  // the text reaches the weapon dispatch of FormWeapon
+		const char* logLine;    // a line the log must hold, or ""
+		bool        dispatched; // the text reaches the weapon dispatch of FormWeapon
 	};
 
 	const LineCase kLineCases[] = {
@@ -195,7 +195,7 @@ namespace
 		{ "TemporaryReferenceIdMustBePluginAndHex", "[Reference]\nPlacedA_TestCell|a(1)", 0, "", "Cannot build ref formID from string>>PlacedA", false },
 		{ "TemporaryReferenceInAnotherCell", "[Reference]\nStarfield.esm~901_FormCell|a(1)", 0, "", "Form is temporary.", false },
 		{ "TemporaryReferenceCellMustBeACell", "[Reference]\nStarfield.esm~901_FormWeapon|a(1)", 2,
-			"Found form <FormWeapon> type 48 is not equal to category it should be in in>>73", "", false },
+		  "Found form <FormWeapon> type 48 is not equal to category it should be in in>>73", "", false },
 	};
 
 	class LineProcessing : public testing::TestWithParam<LineCase>
@@ -232,7 +232,7 @@ namespace
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Table, LineProcessing, testing::ValuesIn(kLineCases),
-		[](const testing::TestParamInfo<LineCase>& a_info) { return std::string(a_info.param.name); });
+							 [](const testing::TestParamInfo<LineCase>& a_info) { return std::string(a_info.param.name); });
 
 	TEST(References, TemporaryReferenceIsFoundAmongTheCellsReferences)
 	{
@@ -290,13 +290,13 @@ namespace
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Table, RequiredPlugin,
-		testing::Values(RequiredPluginCase{ "onlyifpluginloaded=Starfield.esm(notify)", true, false },
-			RequiredPluginCase{ "onlyifpluginloaded=Missing.esm(notify)", false, true },
-			RequiredPluginCase{ "onlyifpluginloaded=Missing.esm(please notify me)", false, true },
-			RequiredPluginCase{ "onlyifpluginloaded=Missing.esm()", false, false },
-			RequiredPluginCase{ "onlyifpluginloaded=Missing.esm(notif)", false, false },
-			RequiredPluginCase{ "onlyifpluginloaded=starfield.esm(notify)", false, true },
-			RequiredPluginCase{ "onlyifpluginloaded=Starfield(notify)", false, true }));
+							 testing::Values(RequiredPluginCase{ "onlyifpluginloaded=Starfield.esm(notify)", true, false },
+											 RequiredPluginCase{ "onlyifpluginloaded=Missing.esm(notify)", false, true },
+											 RequiredPluginCase{ "onlyifpluginloaded=Missing.esm(please notify me)", false, true },
+											 RequiredPluginCase{ "onlyifpluginloaded=Missing.esm()", false, false },
+											 RequiredPluginCase{ "onlyifpluginloaded=Missing.esm(notif)", false, false },
+											 RequiredPluginCase{ "onlyifpluginloaded=starfield.esm(notify)", false, true },
+											 RequiredPluginCase{ "onlyifpluginloaded=Starfield(notify)", false, true }));
 
 	TEST(Warnings, EveryDataLoadedMessageShowsEverythingCollectedSoFar)
 	{
@@ -330,4 +330,4 @@ namespace
 		ASSERT_EQ(boxes.size(), 2u);
 		EXPECT_EQ(Count(boxes[1].body, "File needs.txt requires Missing.esm to be loaded.\n"), 3u) << boxes[1].body;
 	}
-}
+} // namespace

@@ -21,17 +21,41 @@ namespace
 {
 	struct TypeRow
 	{
-		const char* type;  // the world file's type name
+		const char* type; // the world file's type name
 		int         section;
 	};
 
 	// Every form type that takes modifiers from lists of forms.
 	constexpr TypeRow kListSections[] = {
-		{ "Global", 10 }, { "Race", 17 }, { "MagicEffect", 23 }, { "Spell", 28 }, { "Activator", 30 }, { "Armor", 34 },
-		{ "Book", 35 }, { "Container", 36 }, { "Misc", 40 }, { "Static", 41 }, { "Weapon", 48 }, { "Ammo", 49 }, { "NPC", 50 },
-		{ "Ingestible", 54 }, { "Projectile", 58 }, { "Terminal", 62 }, { "Cell", 73 }, { "LoadScreen", 95 }, { "FormList", 105 },
-		{ "Perk", 106 }, { "VoiceType", 112 }, { "Message", 118 }, { "StoryManagerQuestNode", 127 }, { "Outfit", 138 },
-		{ "Constructible", 151 }, { "ObjectModification", 152 }, { "ConditionForm", 188 }, { "PCBN", 189 }, { "AVMData", 212 },
+		{ "Global", 10 },
+		{ "Race", 17 },
+		{ "MagicEffect", 23 },
+		{ "Spell", 28 },
+		{ "Activator", 30 },
+		{ "Armor", 34 },
+		{ "Book", 35 },
+		{ "Container", 36 },
+		{ "Misc", 40 },
+		{ "Static", 41 },
+		{ "Weapon", 48 },
+		{ "Ammo", 49 },
+		{ "NPC", 50 },
+		{ "Ingestible", 54 },
+		{ "Projectile", 58 },
+		{ "Terminal", 62 },
+		{ "Cell", 73 },
+		{ "LoadScreen", 95 },
+		{ "FormList", 105 },
+		{ "Perk", 106 },
+		{ "VoiceType", 112 },
+		{ "Message", 118 },
+		{ "StoryManagerQuestNode", 127 },
+		{ "Outfit", 138 },
+		{ "Constructible", 151 },
+		{ "ObjectModification", 152 },
+		{ "ConditionForm", 188 },
+		{ "PCBN", 189 },
+		{ "AVMData", 212 },
 	};
 	constexpr TypeRow kLeveledSections[] = { { "LVLLNPC", 51 }, { "LVLLPackIn", 52 }, { "LVLLItem", 63 }, { "LVLLBaseForm", 66 } };
 
@@ -41,8 +65,8 @@ namespace
 		std::string   forms;
 		std::uint32_t id = 0x800;
 		auto          add = [&](const char* a_type, const std::string& a_editorID) {
-			forms += fmt::format(R"({}{{"type":"{}","plugin":"Starfield.esm","id":"{:06X}","editorID":"{}"}})", forms.empty() ? "" : ",",
-				a_type, id++, a_editorID);
+            forms += fmt::format(R"({}{{"type":"{}","plugin":"Starfield.esm","id":"{:06X}","editorID":"{}"}})", forms.empty() ? "" : ",",
+										  a_type, id++, a_editorID);
 		};
 		for (const auto& row : kListSections) {
 			add(row.type, std::string(row.type) + "1");
@@ -62,7 +86,7 @@ namespace
 		ListDispatch() :
 			_game(World())
 		{
-			REL::IDDatabase::reset();  // this game's address table
+			REL::IDDatabase::reset(); // this game's address table
 			INI::bDebugMode = true;
 		}
 		~ListDispatch() override
@@ -80,7 +104,7 @@ namespace
 		}
 		std::vector<RE::TESForm*> Pair(const char* a_type) { return { Form(std::string(a_type) + "1"), Form(std::string(a_type) + "2") }; }
 
-		[[nodiscard]] bool Logged(const std::string& a_line) const { return _log.Contains(a_line); }
+		[[nodiscard]] bool                            Logged(const std::string& a_line) const { return _log.Contains(a_line); }
 		[[nodiscard]] const std::vector<std::string>& Console() { return _game.game().ConsoleLines(); }
 
 		vtest::InProcessGame _game;
@@ -131,7 +155,7 @@ namespace
 			const char* report;
 		};
 		for (const Case c : { Case{ 74, "Multiple references processing is not supported in this verson!" }, Case{ 255, "Current section is undefined>>255" },
-				 Case{ 300, "Current section is undefined>>300" }, Case{ 4, "Current section is undefined>>4" } }) {
+							  Case{ 300, "Current section is undefined>>300" }, Case{ 4, "Current section is undefined>>4" } }) {
 			std::vector<RE::TESForm*> forms{ Form("Ref1") };
 			int                       section = c.section;
 			std::string_view          modifiers = "a(1)";
@@ -195,4 +219,4 @@ namespace
 		EXPECT_TRUE(Input::Condition::vStoredConditions.empty());
 		EXPECT_EQ(file.timesProcessed, 2);
 	}
-}
+} // namespace

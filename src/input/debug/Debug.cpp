@@ -15,4 +15,4 @@ namespace Input::Debug
 		// The per-type dump layouts are not part of the plugin yet.
 		LOG_DEBUG("Form dumps are not written yet, formID>>{:08X}", a_form->GetFormID());
 	}
-}
+} // namespace Input::Debug

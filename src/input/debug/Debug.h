@@ -14,4 +14,4 @@ namespace Input::Debug
 	void StoreAndProcessForm(RE::TESForm* a_form);
 	// Dumps one form of any type.
 	void ProcessForm(RE::TESForm* a_form);
-}
+} // namespace Input::Debug

@@ -18,4 +18,4 @@ namespace Input::CustomFilters
 		const auto found = std::ranges::find_if(vFilters, [&](const Filter& a_filter) { return a_filter.name == a_name; });
 		return found != vFilters.end() ? &*found : nullptr;
 	}
-}
+} // namespace Input::CustomFilters

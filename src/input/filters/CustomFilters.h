@@ -14,7 +14,7 @@ namespace Input::CustomFilters
 	struct Filter
 	{
 		std::string               name;
-		std::vector<RE::TESForm*> forms;  // the game's forms; at least one
+		std::vector<RE::TESForm*> forms; // the game's forms; at least one
 		std::int32_t              section{ 0 };
 	};
 
@@ -27,4 +27,4 @@ namespace Input::CustomFilters
 
 	// The first filter whose name is exactly a_name, whatever its section; null when there is none.
 	[[nodiscard]] Filter* GetFilterByName(std::string_view a_name) noexcept;
-}
+} // namespace Input::CustomFilters

@@ -18,4 +18,4 @@ namespace Input
 		LOG_DEBUG("Collecting listed forms is not supported yet, section>>{}, target>>{}", a_section, a_target);
 		return {};
 	}
-}
+} // namespace Input

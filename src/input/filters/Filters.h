@@ -12,4 +12,4 @@ namespace Input
 {
 	[[nodiscard]] std::vector<RE::TESForm*> GetAllLoadedTypeFormsFromLineAndProcessFilters(int& a_section, std::string_view a_target);
 	[[nodiscard]] std::vector<RE::TESForm*> GetListedFormsFromLine(int& a_section, std::string_view a_target);
-}
+} // namespace Input

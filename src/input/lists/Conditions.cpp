@@ -10,4 +10,4 @@ namespace Input::Condition
 		// have yet; nothing is stored.
 		LOG_DEBUG("Conditions are not supported yet>>{}|{}", a_name, a_items);
 	}
-}
+} // namespace Input::Condition

@@ -18,4 +18,4 @@ namespace Input::Condition
 
 	// One line of the Condition section: the name before the line's first "|", the items after it.
 	void ProcessConditionLine(std::string_view a_name, std::string_view a_items);
-}
+} // namespace Input::Condition

@@ -16,4 +16,4 @@ namespace Input
 	{
 		// Nothing has been written to the game's arrays, so there is nothing to put back.
 	}
-}
+} // namespace Input

@@ -10,4 +10,4 @@ namespace Input
 
 	// Before a data reset, under the processing lock: puts back every array the plugin wrote.
 	void RestoreOldEnries();
-}
+} // namespace Input

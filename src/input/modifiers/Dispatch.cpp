@@ -13,4 +13,4 @@ namespace Input::detail
 	{
 		LOG_DEBUG("Modifiers of form type {} are not applied yet, forms>>{}, modifiers>>{}", a_formType, a_formCount, a_modifiers);
 	}
-}
+} // namespace Input::detail

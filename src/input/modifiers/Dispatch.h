@@ -19,35 +19,35 @@ namespace Input
 	// ProcessModifiersForVectorAlt (perks: ProcessModifiersForVector). A class's section is its form
 	// type, so this list is the one place that says which sections reach the per-type dispatch.
 	using DispatchedForms = FormTypeList<
-		RE::TESGlobal,                       // 10
-		RE::TESRace,                         // 17
-		RE::EffectSetting,                   // 23
-		RE::SpellItem,                       // 28
-		RE::TESObjectACTI,                   // 30
-		RE::TESObjectARMO,                   // 34
-		RE::TESObjectBOOK,                   // 35
-		RE::TESObjectCONT,                   // 36
-		RE::TESObjectMISC,                   // 40
-		RE::TESObjectSTAT,                   // 41
-		RE::TESObjectWEAP,                   // 48
-		RE::TESAmmo,                         // 49
-		RE::TESNPC,                          // 50
-		RE::AlchemyItem,                     // 54
-		RE::BGSProjectile,                   // 58
-		RE::BGSTerminal,                     // 62
-		RE::TESObjectCELL,                   // 73
-		RE::TESLoadScreen,                   // 95
-		RE::BGSListForm,                     // 105
-		RE::BGSPerk,                         // 106
-		RE::BGSVoiceType,                    // 112
-		RE::BGSMessage,                      // 118
-		BGSStoryManagerQuestNode,            // 127
-		RE::BGSOutfit,                       // 138
-		RE::BGSConstructibleObject,          // 151
-		RE::BGSMod::Attachment::Mod,         // 152
-		RE::BGSConditionForm,                // 188
-		KestPlanetContentManagerBranchNode,  // 189
-		BGSAVMData>;                         // 212
+		RE::TESGlobal,                      // 10
+		RE::TESRace,                        // 17
+		RE::EffectSetting,                  // 23
+		RE::SpellItem,                      // 28
+		RE::TESObjectACTI,                  // 30
+		RE::TESObjectARMO,                  // 34
+		RE::TESObjectBOOK,                  // 35
+		RE::TESObjectCONT,                  // 36
+		RE::TESObjectMISC,                  // 40
+		RE::TESObjectSTAT,                  // 41
+		RE::TESObjectWEAP,                  // 48
+		RE::TESAmmo,                        // 49
+		RE::TESNPC,                         // 50
+		RE::AlchemyItem,                    // 54
+		RE::BGSProjectile,                  // 58
+		RE::BGSTerminal,                    // 62
+		RE::TESObjectCELL,                  // 73
+		RE::TESLoadScreen,                  // 95
+		RE::BGSListForm,                    // 105
+		RE::BGSPerk,                        // 106
+		RE::BGSVoiceType,                   // 112
+		RE::BGSMessage,                     // 118
+		BGSStoryManagerQuestNode,           // 127
+		RE::BGSOutfit,                      // 138
+		RE::BGSConstructibleObject,         // 151
+		RE::BGSMod::Attachment::Mod,        // 152
+		RE::BGSConditionForm,               // 188
+		KestPlanetContentManagerBranchNode, // 189
+		BGSAVMData>;                        // 212
 
 	// The four leveled-list sections share one dispatcher and one switch, through the leveled-list part
 	// of RE::TESLevCharacter.
@@ -69,7 +69,7 @@ namespace Input
 		// The per-type modifier switches are not part of the plugin yet: the dispatchers only say so.
 		void LogModifiersNotApplied(std::int32_t a_formType, const RE::TESForm& a_form, std::string_view a_modifiers);
 		void LogModifiersNotApplied(std::int32_t a_formType, std::size_t a_formCount, std::string_view a_modifiers);
-	}
+	} // namespace detail
 
 	// Applies every modifier of a_modifiers to one form, in the order of the text.
 	template <class T>
@@ -100,4 +100,4 @@ namespace Input
 	{
 		detail::LogModifiersNotApplied(a_form->formType, *a_form, a_modifiers);
 	}
-}
+} // namespace Input
