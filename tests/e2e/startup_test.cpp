@@ -78,6 +78,37 @@ namespace
 		EXPECT_FALSE(Contains(quiet.output, "processed files>>")) << quiet.output;
 	}
 
+	struct WarningDisplayCase
+	{
+		const char* ini;
+		bool        box;
+		bool        console;
+	};
+
+	class WarningDisplay : public testing::TestWithParam<WarningDisplayCase>
+	{};
+
+	TEST_P(WarningDisplay, FollowsTheSettings)
+	{
+		const auto& c = GetParam();
+		GameFolder  folder;
+		folder.WriteIni(c.ini);
+		folder.WritePatch("Newer.txt", "minver=150\n[GameSettings]\n");
+		const auto run = vtest::RunHost(folder, vtest::kMinimalWorld);
+
+		ASSERT_EQ(run.exitCode, 0) << run.output;
+		EXPECT_EQ(Contains(run.output, "message box: Vessmark V.1.20 - WARNING"), c.box) << run.output;
+		EXPECT_EQ(Contains(run.log, "Showing messagebox error>>File Newer.txt requires VSMK - V.1.50\n"), c.box) << run.log;
+		EXPECT_EQ(Contains(run.output, "console: File Newer.txt requires VSMK - V.1.50"), c.console) << run.output;
+		EXPECT_TRUE(Contains(run.log, "SKIPPING FILE Newer.txt - minimum version required is 150, plugin Version>120")) << run.log;
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Settings, WarningDisplay,
+		testing::Values(WarningDisplayCase{ "[Settings]\nbShowWarningsAsMessageBox=1\nbDebugMode=0\n", true, false },
+			WarningDisplayCase{ "[Settings]\nbShowWarningsAsMessageBox=1\nbDebugMode=1\n", true, false },
+			WarningDisplayCase{ "[Settings]\nbShowWarningsAsMessageBox=0\nbDebugMode=1\n", false, true },
+			WarningDisplayCase{ "[Settings]\nbShowWarningsAsMessageBox=0\nbDebugMode=0\n", false, false }));
+
 	TEST(StartUp, RefusedListenerFailsTheLoadBeforeAnythingElse)
 	{
 		GameFolder   folder;
