@@ -1,6 +1,7 @@
 #include "support/Harness.h"
 
 #include <REL/Relocation.h>
+#include <SFSE/Log.h>
 
 #include <atomic>
 #include <chrono>
@@ -54,13 +55,38 @@ namespace vtest
 #endif
 		}
 
-		void SetHome(const fs::path& a_home)
+		// Windows has one documents folder per user and finds it without the environment, so there the
+		// plugin's log folder stays where it is (see GameFolder::logFile).
+		void SetHome([[maybe_unused]] const fs::path& a_home)
+		{
+#if !defined(_WIN32)
+			setenv("HOME", a_home.c_str(), 1);
+#endif
+		}
+
+		// spdlog ends the lines of a log on Windows with CR LF, as text files are there.
+		std::string WithLineFeeds(std::string a_text)
 		{
 #if defined(_WIN32)
-			_putenv_s("HOME", a_home.string().c_str());
-			_putenv_s("USERPROFILE", a_home.string().c_str());
+			std::size_t kept = 0;
+			for (std::size_t i = 0; i < a_text.size(); ++i) {
+				if (a_text[i] != '\r' || i + 1 == a_text.size() || a_text[i + 1] != '\n') {
+					a_text[kept++] = a_text[i];
+				}
+			}
+			a_text.resize(kept);
+#endif
+			return a_text;
+		}
+
+		// cmd.exe, which runs the command, takes the first and the last quote of its line away when the
+		// line starts with a quote; quoting the whole line once more leaves the inner quotes as written.
+		std::string ShellCommand(std::string a_command)
+		{
+#if defined(_WIN32)
+			return "\"" + a_command + "\"";
 #else
-			setenv("HOME", a_home.c_str(), 1);
+			return a_command;
 #endif
 		}
 	}
@@ -98,14 +124,20 @@ namespace vtest
 
 	fs::path GameFolder::logFile() const
 	{
+#if defined(_WIN32)
+		// Found the way the plugin finds it: the user's documents folder, one for every test.
+		const auto folder = SFSE::log::log_directory();
+		return folder ? *folder / "Vessmark.log" : fs::path{};
+#else
 		return home() / "Documents/My Games/Starfield/SFSE/Logs/Vessmark.log";
+#endif
 	}
 
 	void GameFolder::WriteIni(std::string_view a_text) const { WriteFile(iniFile(), a_text); }
 	void GameFolder::WritePatch(std::string_view a_name, std::string_view a_text) const { WriteFile(patchFolder() / a_name, a_text); }
 	void GameFolder::WriteWorld(std::string_view a_json) const { WriteFile(_root / "world.json", a_json); }
 	std::string GameFolder::ReadIni() const { return ReadFile(iniFile()); }
-	std::string GameFolder::ReadLog() const { return ReadFile(logFile()); }
+	std::string GameFolder::ReadLog() const { return WithLineFeeds(ReadFile(logFile())); }
 
 	std::vector<std::string> GameFolder::LogLines() const
 	{
@@ -131,7 +163,7 @@ namespace vtest
 #if !defined(_WIN32)
 		command += "HOME=" + Quote(a_folder.home().string()) + " ";
 #endif
-		command += Quote(VESSMARK_HOST_PATH);
+		command += Quote(fs::path(VESSMARK_HOST_PATH).make_preferred().string());
 		for (const std::string& arg : { std::string("--game"), a_folder.root().string(), std::string("--world"),
 				 (a_folder.root() / "world.json").string(), std::string("--world-out"), worldOut.string(),
 				 std::string("--plugin"), std::string(VESSMARK_PLUGIN_PATH) }) {
@@ -140,11 +172,8 @@ namespace vtest
 		for (const auto& arg : a_args) {
 			command += " " + Quote(arg);
 		}
-		command += " 2>&1";
+		command = ShellCommand(command + " 2>&1");
 
-#if defined(_WIN32)
-		SetHome(a_folder.home());
-#endif
 		HostRun run;
 		std::FILE* pipe = popen(command.c_str(), "r");
 		if (!pipe) {
@@ -155,7 +184,7 @@ namespace vtest
 			run.output.append(buffer, read);
 		}
 		run.exitCode = ExitCodeOf(pclose(pipe));
-		run.log = ReadFile(a_folder.logFile());
+		run.log = a_folder.ReadLog();
 		if (fs::exists(worldOut)) {
 			run.worldOut = ReadFile(worldOut);
 		}
