@@ -60,7 +60,10 @@ namespace
 
 	TEST_F(Reporter, CutsLongMessagesTo3000Bytes)
 	{
-		Input::ReportError(std::string(2999, 'a') + "bc" + std::string(2000, 'z'));
+		std::string message(2999, 'a');
+		message += "bc";
+		message.append(2000, 'z');
+		Input::ReportError(message);
 		ASSERT_EQ(Console().size(), 1u);
 		EXPECT_EQ(Console()[0], "ERROR - " + std::string(2999, 'a') + "b");
 	}
