@@ -9,9 +9,14 @@ set(CMAKE_C_COMPILER ${VESSMARK_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${VESSMARK_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${VESSMARK_MINGW_TRIPLE}-windres)
 
+# GCC 12 for this target reports out-of-bounds writes inside libstdc++'s std::string when code builds
+# a long string by concatenation, where the native GCC 12 sees none (a known false positive of that
+# version). The Linux builds keep these warnings.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-array-bounds -Wno-stringop-overflow -Wno-restrict")
+
 # Libraries and packages come from the mingw-w64 tree only: the build machine's /usr/include and
 # /usr/lib are glibc's. The few header-only libraries the build takes from the build machine are staged
-# on their own (cmake/toolchains/MingwDependencies.cmake).
+# on their own (cmake/toolchains/mingw-w64-dependencies.cmake).
 set(CMAKE_FIND_ROOT_PATH /usr/${VESSMARK_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
@@ -23,6 +28,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
+# The release DLL goes into the game folder; the symbol table is of use to gdb only.
+set(CMAKE_SHARED_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # Where tests run: Wine, through cmake/toolchains/wine-run, unless the cache names something else
 # (the "windows" preset adds the Wine prefix inside the build tree).

@@ -46,8 +46,9 @@ namespace SFSE
 
 	void Trampoline::create(std::size_t a_size, std::uintptr_t a_near)
 	{
-		const std::uintptr_t near = a_near ? a_near : REL::Module::base();
-		void*                block = WinAPI::AllocateExecutableNear(near, a_size);
+		// Not "near": <windows.h>, which spdlog brings in on Windows, defines that as a macro.
+		const std::uintptr_t nearby = a_near ? a_near : REL::Module::base();
+		void*                block = WinAPI::AllocateExecutableNear(nearby, a_size);
 		if (!block) {
 			Fatal(fmt::format("The trampoline \"{}\" found no {} bytes of executable memory near the game's code; restart the game and try again.",
 				_name, a_size));

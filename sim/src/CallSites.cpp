@@ -9,8 +9,12 @@
 #include <RE/IDs.h>
 
 #if defined(_WIN32)
-#	define WIN32_LEAN_AND_MEAN
-#	define NOMINMAX
+#	ifndef WIN32_LEAN_AND_MEAN
+#		define WIN32_LEAN_AND_MEAN
+#	endif
+#	ifndef NOMINMAX  // libstdc++ for mingw-w64 defines it already
+#		define NOMINMAX
+#	endif
 #	include <windows.h>
 #else
 #	include <sys/mman.h>

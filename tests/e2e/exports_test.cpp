@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <RE/GameABI.h>
+#include <WinAPI/System.h>
 
 #include "PatchSession.h"
 
@@ -125,16 +126,28 @@ namespace
 		EXPECT_EQ(Setting(session, "fA"), "4");
 	}
 
+	// The plugin's 8-bit form of a file name: UTF-8 on Linux, the system's code page on Windows.
+	std::string EightBitName(const char8_t* a_name)
+	{
+		return WinAPI::NarrowFileName(fs::path(a_name));
+	}
+
 	TEST(ExportsWhenReady, NamesFoldOnlyTheLettersAToZ)
 	{
 		Session session;
-		session.Patch("\xC3\x84rger.txt", "[GameSettings]\n"); // UTF-8 for a capital A with diaeresis
+		// A capital A with diaeresis, named as a path: libstdc++ on Windows reads a narrow path byte by byte.
+		vtest::WriteFile(session.folder.patchFolder() / fs::path(u8"\u00C4rger.txt"), "[GameSettings]\n");
 		session.StartAndPass(kWorld);
 		const Exports ext(session);
 
-		EXPECT_EQ(ext.isLoaded("\xC3\x84RGER.TXT"), 1.0);
-		EXPECT_EQ(ext.isLoaded("\xC3\xA4rger.txt"), kNoSuchFile) << "bytes above 0x7F are compared as they are";
-		EXPECT_EQ(ext.isLoaded("\xE3\x84rger.txt"), kNoSuchFile);
+		std::string upper = EightBitName(u8"\u00C4rger.txt");
+		std::ranges::transform(upper, upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+		std::string firstByteFolded = EightBitName(u8"\u00C4rger.txt");
+		firstByteFolded[0] = static_cast<char>(firstByteFolded[0] ^ 0x20);
+
+		EXPECT_EQ(ext.isLoaded(upper.c_str()), 1.0);
+		EXPECT_EQ(ext.isLoaded(EightBitName(u8"\u00E4rger.txt").c_str()), kNoSuchFile) << "bytes above 0x7F are compared as they are";
+		EXPECT_EQ(ext.isLoaded(firstByteFolded.c_str()), kNoSuchFile);
 	}
 
 	TEST(ExportsWhenReady, RunsBeforeTheFirstPassWorkButFindNoRequiredPlugin)

@@ -31,7 +31,7 @@ namespace
 	{
 		Session session;
 		session.Patch("a.txt", "[GameSettings]\nfA|2\n");
-		session.Patch("A.TXT", "[GameSettings]\nfB|2\n");
+		session.Patch("C.TXT", "[GameSettings]\nfB|2\n");  // not "A.TXT": Windows holds one file for both names
 		session.Patch("b.Txt", "[GameSettings]\nfB|3\n");
 		session.Patch("notes.md", "[GameSettings]\nfB|4\n");
 		session.Patch("sub/inner.txt", "[GameSettings]\nfC|2\n");
@@ -39,7 +39,7 @@ namespace
 		session.StartAndPass(kSettingsWorld);
 
 		const std::string log = session.Log();
-		EXPECT_TRUE(Contains(log, "File format is not txt>>A.TXT\n")) << log;
+		EXPECT_TRUE(Contains(log, "File format is not txt>>C.TXT\n")) << log;
 		EXPECT_TRUE(Contains(log, "File format is not txt>>b.Txt\n")) << log;
 		EXPECT_TRUE(Contains(log, "File format is not txt>>notes.md\n")) << log;
 		EXPECT_FALSE(Contains(log, "x.txt")) << "a folder is skipped without a message";

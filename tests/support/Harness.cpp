@@ -114,6 +114,11 @@ namespace vtest
 	{
 		fs::create_directories(patchFolder());
 		fs::create_directories(home());
+#if defined(_WIN32)
+		// The log of an earlier test would otherwise still be there (the tests take turns with it).
+		std::error_code ignored;
+		fs::remove(logFile(), ignored);
+#endif
 	}
 
 	GameFolder::~GameFolder()

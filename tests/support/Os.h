@@ -27,4 +27,4 @@ namespace vtest::os
 	// The access of the page that holds a_address as "rwx" letters ("r--", "rw-", "r-x", ...); empty
 	// when the address is not mapped.
 	[[nodiscard]] std::string PagePermissions(const void* a_address);
-}
+} // namespace vtest::os

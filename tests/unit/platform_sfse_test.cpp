@@ -11,10 +11,11 @@
 #include <string>
 
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
 #include <SFSE/Interfaces.h>
 #include <SFSE/Log.h>
+
+#include "support/Os.h"
 
 namespace
 {
@@ -26,27 +27,29 @@ namespace
 	protected:
 		void SetUp() override
 		{
-			if (const char* home = std::getenv("HOME")) {
-				_previousHome = home;
-			}
-			_home = fs::temp_directory_path() / ("vessmark-platform-home-" + std::to_string(::getpid()));
+			_previousHome = vtest::os::GetEnv("HOME");
+			_home = fs::temp_directory_path() / ("vessmark-platform-home-" + std::to_string(vtest::os::ProcessId()));
 			fs::create_directories(_home);
-			::setenv("HOME", _home.c_str(), 1);
+			vtest::os::SetEnv("HOME", _home.string());
 			_previousLogger = spdlog::default_logger();
 		}
 		void TearDown() override
 		{
 			spdlog::set_default_logger(_previousLogger);
-			if (_previousHome) {
-				::setenv("HOME", _previousHome->c_str(), 1);
-			} else {
-				::unsetenv("HOME");
-			}
+			vtest::os::SetEnv("HOME", _previousHome);
 			std::error_code ignored;
 			fs::remove_all(_home, ignored);
 		}
 
-		[[nodiscard]] fs::path LogFile() const { return _home / "Documents/My Games/Starfield/SFSE/Logs/Vessmark.log"; }
+		[[nodiscard]] fs::path LogFile() const
+		{
+#if defined(_WIN32)
+			// Windows finds the user's documents folder without looking at HOME.
+			return SFSE::log::log_directory().value_or(fs::path{}) / "Vessmark.log";
+#else
+			return _home / "Documents/My Games/Starfield/SFSE/Logs/Vessmark.log";
+#endif
+		}
 
 		[[nodiscard]] std::string ReadLog() const
 		{
@@ -122,7 +125,10 @@ namespace
 
 	TEST_F(PlatformSfse, NoLogFolderWithoutAHome)
 	{
-		::unsetenv("HOME");
+#if defined(_WIN32)
+		GTEST_SKIP() << "Windows finds the user's documents folder without HOME";
+#endif
+		vtest::os::SetEnv("HOME", std::nullopt);
 		EXPECT_EQ(SFSE::log::log_directory(), std::nullopt);
 	}
 

@@ -5,12 +5,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 
-#include <sys/mman.h>
-
 #include <SFSE/Trampoline.h>
+
+#include "support/Os.h"
 
 namespace
 {
@@ -52,19 +51,6 @@ namespace
 		return reinterpret_cast<Function>(Address(a_site) + 5 + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(rel32)));
 	}
 
-	// The permission letters ("r--p", ...) of the mapping that holds a_address.
-	std::string PermissionsAt(const void* a_address)
-	{
-		std::ifstream maps("/proc/self/maps");
-		std::string   start, end, permissions, rest;
-		while (std::getline(maps, start, '-') && std::getline(maps, end, ' ') && (maps >> permissions) && std::getline(maps, rest)) {
-			if (Address(a_address) >= std::stoull(start, nullptr, 16) && Address(a_address) < std::stoull(end, nullptr, 16)) {
-				return permissions;
-			}
-		}
-		return {};
-	}
-
 	class PlatformTrampoline : public testing::Test
 	{
 	protected:
@@ -74,9 +60,9 @@ namespace
 			g_hookCalls = 0;
 			g_callThrough = nullptr;
 		}
-		void TearDown() override { mprotect(&g_code, sizeof(g_code), PROT_READ | PROT_WRITE); }
+		void TearDown() override { vtest::os::ProtectPages(&g_code, sizeof(g_code), vtest::os::PageAccess::ReadWrite); }
 
-		void ProtectCode() { ASSERT_EQ(mprotect(&g_code, sizeof(g_code), PROT_READ), 0); }
+		void ProtectCode() { ASSERT_TRUE(vtest::os::ProtectPages(&g_code, sizeof(g_code), vtest::os::PageAccess::ReadOnly)); }
 
 		std::uint8_t* site = g_code.bytes + 0x100;
 	};
@@ -92,7 +78,7 @@ namespace
 
 		EXPECT_EQ(g_callThrough, &Original);
 		EXPECT_EQ(site[0], 0xE8);
-		EXPECT_EQ(PermissionsAt(site).substr(0, 3), "r--") << "the page's protection is put back";
+		EXPECT_EQ(vtest::os::PagePermissions(site), "r--") << "the page's protection is put back";
 		EXPECT_EQ(trampoline.allocated_size(), 14u);
 		const Function target = DecodeCall(site);
 		EXPECT_NE(target, &Hook) << "the call goes through a slot of the trampoline";
@@ -109,7 +95,7 @@ namespace
 
 		site[0] = 0x90;
 		EXPECT_DEATH(static_cast<void>(trampoline.write_call<5>(Address(site), Address(&Hook))),
-			"Fatal error: The game code at 0x[0-9a-f]+ is not the call the plugin expects \\(first byte 90\\); this game version is not supported by the plugin\\.");
+			"Fatal error: The game code at 0x\\w+ is not the call the plugin expects \\(first byte 90\\); this game version is not supported by the plugin\\.");
 		EXPECT_EQ(site[0], 0x90);
 
 		std::uint8_t* second = site + 16;

@@ -18,6 +18,7 @@
 #include <sim/Game.h>
 
 #include "support/Harness.h"
+#include "support/Os.h"
 
 namespace
 {
@@ -261,22 +262,12 @@ namespace
 		EXPECT_TRUE(game().Faults()[0].starts_with("call sites: the before data reset site holds no CALL (first byte 90)"));
 	}
 
-#if !defined(_WIN32)
 	// The call sites are code: read-only until a writer unprotects them.
 	TEST_F(SimServices, CallSitesAreNotWritable)
 	{
-		const auto     page = RE::ID::GamepassDataLoaded::Function.address() + 0x1000;
-		std::ifstream  maps("/proc/self/maps");
-		std::string    permissions;
-		for (std::string line; std::getline(maps, line);) {
-			std::uintptr_t from = 0;
-			std::uintptr_t to = 0;
-			if (std::sscanf(line.c_str(), "%lx-%lx", &from, &to) == 2 && from <= page && page < to) {
-				permissions = line.substr(line.find(' ') + 1, 4);
-			}
-		}
+		const auto        page = RE::ID::GamepassDataLoaded::Function.address() + 0x1000;
+		const std::string permissions = vtest::os::PagePermissions(reinterpret_cast<const void*>(page));
 		ASSERT_FALSE(permissions.empty());
 		EXPECT_EQ(permissions[1], '-') << permissions;
 	}
-#endif
 }

@@ -30,4 +30,4 @@ namespace WinAPI
 	{
 		LeaveCriticalSection(&_impl->section);
 	}
-}
+} // namespace WinAPI

@@ -25,8 +25,14 @@ namespace WinAPI
 			return granularity;
 		}
 
-		std::uintptr_t AlignDown(std::uintptr_t a_address) { return a_address & ~(Granularity() - 1); }
-		std::uintptr_t AlignUp(std::uintptr_t a_address) { return AlignDown(a_address + Granularity() - 1); }
+		std::uintptr_t AlignDown(std::uintptr_t a_address)
+		{
+			return a_address & ~(Granularity() - 1);
+		}
+		std::uintptr_t AlignUp(std::uintptr_t a_address)
+		{
+			return AlignDown(a_address + Granularity() - 1);
+		}
 
 		std::uintptr_t Distance(std::uintptr_t a_left, std::uintptr_t a_right)
 		{
@@ -51,7 +57,7 @@ namespace WinAPI
 		{
 			MEMORY_BASIC_INFORMATION info{};
 			if (VirtualQuery(reinterpret_cast<const void*>(a_address), &info, sizeof(info)) == 0) {
-				return std::nullopt;  // outside the process's address space
+				return std::nullopt; // outside the process's address space
 			}
 			const auto begin = reinterpret_cast<std::uintptr_t>(info.BaseAddress);
 			return Region{ begin, begin + info.RegionSize, info.State, info.Protect };
@@ -121,10 +127,10 @@ namespace WinAPI
 			const DWORD access = a_protection & 0xFF;
 			const DWORD modifiers = a_protection & ~static_cast<DWORD>(0xFF);
 			const bool  executable = access == PAGE_EXECUTE || access == PAGE_EXECUTE_READ || access == PAGE_EXECUTE_READWRITE ||
-			                        access == PAGE_EXECUTE_WRITECOPY;
+									access == PAGE_EXECUTE_WRITECOPY;
 			return (executable ? PAGE_EXECUTE_READWRITE : PAGE_READWRITE) | modifiers;
 		}
-	}
+	} // namespace
 
 	void* AllocateExecutableNear(std::uintptr_t a_near, std::size_t a_size)
 	{
@@ -179,4 +185,4 @@ namespace WinAPI
 	{
 		::FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<const void*>(a_address), a_size);
 	}
-}
+} // namespace WinAPI

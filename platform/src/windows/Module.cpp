@@ -11,4 +11,4 @@ namespace REL
 		static const auto base = reinterpret_cast<std::uintptr_t>(GetModuleHandleW(nullptr));
 		return base;
 	}
-}
+} // namespace REL

@@ -29,14 +29,14 @@ namespace WinAPI
 			const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
 			return nt->OptionalHeader.Subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI;
 		}
-	}
+	} // namespace
 
 	std::string GetLastErrorText()
 	{
 		const DWORD code = GetLastError();
 		char*       buffer = nullptr;
 		const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-			nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
+											nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
 		std::string text = length != 0 && buffer ? std::string(buffer, length) : "error code " + std::to_string(code);
 		LocalFree(buffer);
 		TrimLineEnd(text);
@@ -74,7 +74,7 @@ namespace WinAPI
 		if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DEFAULT, nullptr, &folder)) && folder) {
 			documents = folder;
 		}
-		CoTaskMemFree(folder);  // also after a failure
+		CoTaskMemFree(folder); // also after a failure
 		return documents;
 	}
 
@@ -97,4 +97,4 @@ namespace WinAPI
 			MessageBoxA(nullptr, a_text, a_title, MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
 		}
 	}
-}
+} // namespace WinAPI

@@ -49,4 +49,4 @@ namespace vtest::os
 		}
 		return {};
 	}
-}
+} // namespace vtest::os

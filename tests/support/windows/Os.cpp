@@ -62,4 +62,4 @@ namespace vtest::os
 			return "---";
 		}
 	}
-}
+} // namespace vtest::os

@@ -29,7 +29,10 @@ namespace
 
 	constexpr std::uintptr_t kTwoGigabytes = 0x80000000;
 
-	std::uintptr_t Address(const void* a_pointer) { return reinterpret_cast<std::uintptr_t>(a_pointer); }
+	std::uintptr_t Address(const void* a_pointer)
+	{
+		return reinterpret_cast<std::uintptr_t>(a_pointer);
+	}
 
 	std::uintptr_t Distance(std::uintptr_t a_left, std::uintptr_t a_right)
 	{
@@ -177,10 +180,10 @@ namespace
 		} cases[] = {
 			{ L"plain.txt", "plain.txt" },
 			{ L"caf\u00E9 \u00FCber.txt", "caf\xE9 \xFC"
-				                           "ber.txt" },
+										  "ber.txt" },
 			{ L"\u65E5\u672C.txt", "??.txt" },
 			{ L"\u0141\u00F3d\u017A.txt", "?\xF3"
-				                          "d?.txt" },  // no look-alike 'L' or 'z'
+										  "d?.txt" }, // no look-alike 'L' or 'z'
 			{ L"", "" },
 		};
 		for (const auto& name : cases) {
@@ -228,4 +231,4 @@ namespace
 		ASSERT_EQ(g_debuggerLines.size(), 1u);
 		EXPECT_NE(g_debuggerLines.front().find("a line for the debugger"), std::string::npos) << g_debuggerLines.front();
 	}
-}
+} // namespace
