@@ -332,7 +332,7 @@ namespace
 		}
 		return 0;
 	}
-}
+} // namespace
 
 int main(int a_argc, char** a_argv)
 {

@@ -39,7 +39,7 @@ namespace
 {
 	void ShowWarningMessageBox(const char* a_body)
 	{
-		const std::string title = fmt::format("Vessmark V.{:.2f} - WARNING", Plugin::VersionNumber);
+		const std::string  title = fmt::format("Vessmark V.{:.2f} - WARNING", Plugin::VersionNumber);
 		RE::MessageBoxData data{};
 		RE::CreateMessageBoxData(data, title.c_str(), a_body, 0, 20);
 		RE::ShowMessageBox(MessageBoxManager, data);
@@ -50,7 +50,7 @@ namespace
 	{
 		// Highest priority first; files of equal priority keep their stored order.
 		std::stable_sort(Input::vFiles.begin(), Input::vFiles.end(),
-			[](const Input::File& a_left, const Input::File& a_right) { return a_left.priority > a_right.priority; });
+						 [](const Input::File& a_left, const Input::File& a_right) { return a_left.priority > a_right.priority; });
 		for (auto& file : Input::vFiles) {
 			Boundary::Guard("Processing a file", [&] { Input::ProcessFile<false>(file); });
 		}
@@ -100,7 +100,7 @@ namespace
 		LOG_INFO("Vessmark has finished loading.");
 		return true;
 	}
-}
+} // namespace
 
 void ProcessFilesOnInitOrGameReset()
 {

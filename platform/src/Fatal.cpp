@@ -20,4 +20,4 @@ namespace SFSE
 		// No destructors and no exit handlers: the game's state is not to be trusted any more.
 		std::_Exit(1);
 	}
-}
+} // namespace SFSE

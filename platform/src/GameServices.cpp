@@ -37,7 +37,7 @@ namespace RE
 			}
 			return {};
 		}
-	}
+	} // namespace
 
 	TESDataHandler* GetDataHandler()
 	{
@@ -177,4 +177,4 @@ namespace RE
 	{
 		GameHeapFree(a_block);
 	}
-}
+} // namespace RE

@@ -56,7 +56,7 @@ namespace REL
 				FailMalformed("shorter than its header says");
 			}
 			in.seekg(sizeof(header));
-			Table table(header.count);
+			Table      table(header.count);
 			const auto bytes = static_cast<std::streamsize>(table.size() * sizeof(file::Entry));
 			if (!in.read(reinterpret_cast<char*>(table.data()), bytes)) {
 				FailUnreadable();
@@ -80,7 +80,7 @@ namespace REL
 		std::uintptr_t Lookup(const Table& a_table, std::uint64_t a_id)
 		{
 			const auto entry = std::lower_bound(a_table.begin(), a_table.end(), a_id,
-				[](const file::Entry& a_entry, std::uint64_t a_wanted) { return a_entry.id < a_wanted; });
+												[](const file::Entry& a_entry, std::uint64_t a_wanted) { return a_entry.id < a_wanted; });
 			if (entry == a_table.end() || entry->id != a_id) {
 				SFSE::Fatal(fmt::format(
 					"The address library has no entry for identifier {}; this game version is not supported by the plugin, please wait for an update.",
@@ -88,7 +88,7 @@ namespace REL
 			}
 			return static_cast<std::uintptr_t>(entry->offset);
 		}
-	}
+	} // namespace
 
 	std::uintptr_t IDDatabase::offset(std::uint64_t a_id)
 	{
@@ -106,4 +106,4 @@ namespace REL
 		const std::lock_guard guard(g_lock);
 		g_table.reset();
 	}
-}
+} // namespace REL

@@ -9,7 +9,7 @@ namespace SFSE
 		const LoadInterface*      g_loadInterface = nullptr;
 		const MessagingInterface* g_messagingInterface = nullptr;
 		PluginHandle              g_pluginHandle = kInvalidPluginHandle;
-	}
+	} // namespace
 
 	void Init(const LoadInterface* a_interface)
 	{
@@ -18,9 +18,7 @@ namespace SFSE
 		}
 		g_loadInterface = a_interface;
 		g_pluginHandle = a_interface->GetPluginHandle ? a_interface->GetPluginHandle() : kInvalidPluginHandle;
-		g_messagingInterface = a_interface->QueryInterface ?
-		                           static_cast<const MessagingInterface*>(a_interface->QueryInterface(LoadInterface::kMessaging)) :
-		                           nullptr;
+		g_messagingInterface = a_interface->QueryInterface ? static_cast<const MessagingInterface*>(a_interface->QueryInterface(LoadInterface::kMessaging)) : nullptr;
 		InitLogging();
 	}
 
@@ -46,4 +44,4 @@ namespace SFSE
 		}
 		return g_messagingInterface->RegisterListener(g_pluginHandle, a_sender, a_callback);
 	}
-}
+} // namespace SFSE

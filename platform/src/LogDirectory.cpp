@@ -12,4 +12,4 @@ namespace SFSE::log
 		}
 		return documents / "My Games/Starfield/SFSE/Logs";
 	}
-}
+} // namespace SFSE::log

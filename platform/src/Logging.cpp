@@ -61,7 +61,7 @@ namespace SFSE
 				return nullptr;
 			}
 		}
-	}
+	} // namespace
 
 	void InitLogging()
 	{
@@ -80,4 +80,4 @@ namespace SFSE
 		// Replaces an earlier logger of the same name, so a second set-up starts the log again.
 		spdlog::set_default_logger(std::move(logger));
 	}
-}
+} // namespace SFSE

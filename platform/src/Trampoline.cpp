@@ -40,9 +40,9 @@ namespace SFSE
 		bool FitsRel32(std::intptr_t a_displacement)
 		{
 			return a_displacement >= std::numeric_limits<std::int32_t>::min() &&
-			       a_displacement <= std::numeric_limits<std::int32_t>::max();
+				   a_displacement <= std::numeric_limits<std::int32_t>::max();
 		}
-	}
+	} // namespace
 
 	void Trampoline::create(std::size_t a_size, std::uintptr_t a_near)
 	{
@@ -51,7 +51,7 @@ namespace SFSE
 		void*                block = WinAPI::AllocateExecutableNear(nearby, a_size);
 		if (!block) {
 			Fatal(fmt::format("The trampoline \"{}\" found no {} bytes of executable memory near the game's code; restart the game and try again.",
-				_name, a_size));
+							  _name, a_size));
 		}
 		// An earlier block is kept: calls written through it still jump from there.
 		_block = static_cast<std::byte*>(block);
@@ -63,7 +63,7 @@ namespace SFSE
 	{
 		if (a_size > free_size()) {
 			Fatal(fmt::format("The trampoline \"{}\" is full ({} of {} bytes used, {} more needed); the plugin reserved too little room for its hooks.",
-				_name, _used, _capacity, a_size));
+							  _name, _used, _capacity, a_size));
 		}
 		std::byte* slot = _block + _used;
 		_used += a_size;
@@ -75,7 +75,7 @@ namespace SFSE
 		const auto opcode = *reinterpret_cast<const std::uint8_t*>(a_src);
 		if (opcode != kCallOpcode) {
 			Fatal(fmt::format("The game code at {:#x} is not the call the plugin expects (first byte {:02X}); this game version is not supported by the plugin.",
-				a_src, opcode));
+							  a_src, opcode));
 		}
 		const std::uintptr_t oldTarget = a_src + kCallSize + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(ReadDisplacement(a_src)));
 
@@ -112,4 +112,4 @@ namespace SFSE
 	{
 		GetTrampoline().create(a_size);
 	}
-}
+} // namespace SFSE

@@ -9,7 +9,7 @@
 #	ifndef WIN32_LEAN_AND_MEAN
 #		define WIN32_LEAN_AND_MEAN
 #	endif
-#	ifndef NOMINMAX  // libstdc++ for mingw-w64 defines it already
+#	ifndef NOMINMAX // libstdc++ for mingw-w64 defines it already
 #		define NOMINMAX
 #	endif
 #	include <windows.h>
@@ -44,14 +44,14 @@ namespace sim
 			return base;
 #endif
 		}
-	}
+	} // namespace
 
 	void Game::PublishAddressTable(const std::filesystem::path& a_gameDir) const
 	{
 		auto published = detail::PublishedAddresses();
 		std::ranges::sort(published, {}, &detail::PublishedAddress::id);
 
-		const std::uintptr_t base = ExecutableBase();
+		const std::uintptr_t          base = ExecutableBase();
 		std::vector<REL::file::Entry> entries;
 		entries.reserve(published.size());
 		for (const auto& address : published) {
@@ -73,4 +73,4 @@ namespace sim
 			throw std::runtime_error("cannot write the address library " + file.string());
 		}
 	}
-}
+} // namespace sim

@@ -12,7 +12,7 @@
 #	ifndef WIN32_LEAN_AND_MEAN
 #		define WIN32_LEAN_AND_MEAN
 #	endif
-#	ifndef NOMINMAX  // libstdc++ for mingw-w64 defines it already
+#	ifndef NOMINMAX // libstdc++ for mingw-w64 defines it already
 #		define NOMINMAX
 #	endif
 #	include <windows.h>
@@ -27,9 +27,9 @@ namespace sim::detail
 	namespace
 	{
 		constexpr std::size_t  kPage = 0x1000;
-		constexpr std::size_t  kFunctionSize = 2 * kPage;  // both sites of the reset function fit
+		constexpr std::size_t  kFunctionSize = 2 * kPage; // both sites of the reset function fit
 		constexpr std::uint8_t kCall = 0xE8;
-		constexpr std::uint8_t kPadding = 0xCC;  // int3, as between functions of the real image
+		constexpr std::uint8_t kPadding = 0xCC; // int3, as between functions of the real image
 		constexpr std::size_t  kCallSize = 5;
 
 		// The functions' bytes live in the image, within reach of a 32-bit displacement from the game's
@@ -136,7 +136,7 @@ namespace sim::detail
 			std::memcpy(a_site + 1, &rel32, sizeof(rel32));
 			return true;
 		}
-	}
+	} // namespace
 
 	CallSites::CallSites(FaultLog& a_faults) :
 		_faults(a_faults)
@@ -196,7 +196,7 @@ namespace sim::detail
 		const std::uintptr_t target = Target(a_site);
 		if (target == 0) {
 			_faults.Record(fmt::format("call sites: the {} site holds no CALL (first byte {:02X}); the game did not call", SiteName(a_site),
-				SiteBytes(a_site)[0]));
+									   SiteBytes(a_site)[0]));
 		}
 		return target;
 	}
@@ -252,4 +252,4 @@ namespace sim::detail
 		const std::scoped_lock lock(_mutex);
 		return _calls[static_cast<std::size_t>(a_site)];
 	}
-}
+} // namespace sim::detail

@@ -35,17 +35,17 @@ namespace sim::detail
 		[[nodiscard]] std::uintptr_t Target(CallSite a_site) const noexcept;
 
 		// What the game's own functions behind the sites saw.
-		void                          Record(CallSite a_site, std::int64_t a_argument);
-		void                          DuringCall(CallSite a_site, std::function<void()> a_work);
+		void                           Record(CallSite a_site, std::int64_t a_argument);
+		void                           DuringCall(CallSite a_site, std::function<void()> a_work);
 		[[nodiscard]] Game::CallRecord Called(CallSite a_site) const;
 
 	private:
 		// The target of the CALL at the site, or 0 (recorded) when the site holds no CALL.
 		[[nodiscard]] std::uintptr_t Decode(CallSite a_site);
 
-		FaultLog&                        _faults;
-		mutable std::mutex               _mutex;
-		std::array<Game::CallRecord, 3>  _calls{};
+		FaultLog&                            _faults;
+		mutable std::mutex                   _mutex;
+		std::array<Game::CallRecord, 3>      _calls{};
 		std::array<std::function<void()>, 3> _during{};
 	};
-}
+} // namespace sim::detail

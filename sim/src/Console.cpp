@@ -21,4 +21,4 @@ namespace sim::detail
 		const std::scoped_lock lock(_mutex);
 		_observer = std::move(a_observer);
 	}
-}
+} // namespace sim::detail

@@ -14,11 +14,11 @@ namespace sim::detail
 		void Print(std::string a_line);
 
 		[[nodiscard]] const std::vector<std::string>& Lines() const noexcept { return _lines; }
-		void Observe(std::function<void(const std::string&)> a_observer);
+		void                                          Observe(std::function<void(const std::string&)> a_observer);
 
 	private:
-		std::mutex                               _mutex;
-		std::vector<std::string>                 _lines;
-		std::function<void(const std::string&)>  _observer;
+		std::mutex                              _mutex;
+		std::vector<std::string>                _lines;
+		std::function<void(const std::string&)> _observer;
 	};
-}
+} // namespace sim::detail

@@ -27,4 +27,4 @@ namespace sim::detail
 		mutable std::mutex       _mutex;
 		std::vector<std::string> _faults;
 	};
-}
+} // namespace sim::detail

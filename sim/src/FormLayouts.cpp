@@ -33,8 +33,7 @@ namespace sim
 		};
 
 		constexpr MemberLayout kCellMembers[]{
-			{ "references", static_cast<std::uint32_t>(offsetof(RE::TESObjectCELL, references)), Kind::FormArray,
-				{ FormType::Reference, FormType::Actor } },
+			{ "references", static_cast<std::uint32_t>(offsetof(RE::TESObjectCELL, references)), Kind::FormArray, { FormType::Reference, FormType::Actor } },
 		};
 
 		constexpr MemberLayout kConstructibleMembers[]{
@@ -43,7 +42,7 @@ namespace sim
 
 		template <class T>
 		constexpr FormLayout Layout(std::string_view a_name, std::string_view a_signature,
-			std::span<const MemberLayout> a_members = {}, std::size_t a_size = kDefaultFormSize)
+									std::span<const MemberLayout> a_members = {}, std::size_t a_size = kDefaultFormSize)
 		{
 			return { a_name, T::FORMTYPE, a_signature, std::max(sizeof(T), a_size), a_members };
 		}
@@ -102,15 +101,15 @@ namespace sim
 			const auto size = MemberSize(a_member.kind);
 			const bool referencesForms = a_member.kind == Kind::Form || a_member.kind == Kind::FormArray;
 			return !a_member.name.empty() && !IsFieldOfEveryForm(a_member.name) &&
-			       a_member.offset >= sizeof(RE::TESForm) && a_member.offset % MemberAlignment(a_member.kind) == 0 &&
-			       a_member.offset + size <= a_layout.size &&
-			       (referencesForms || a_member.Accepts(FormType{}));
+				   a_member.offset >= sizeof(RE::TESForm) && a_member.offset % MemberAlignment(a_member.kind) == 0 &&
+				   a_member.offset + size <= a_layout.size &&
+				   (referencesForms || a_member.Accepts(FormType{}));
 		}
 
 		constexpr bool Overlap(const MemberLayout& a_first, const MemberLayout& a_second)
 		{
 			return a_first.offset < a_second.offset + MemberSize(a_second.kind) &&
-			       a_second.offset < a_first.offset + MemberSize(a_first.kind);
+				   a_second.offset < a_first.offset + MemberSize(a_first.kind);
 		}
 
 		constexpr bool MembersAreSound(const FormLayout& a_layout)
@@ -138,7 +137,7 @@ namespace sim
 					return false;
 				}
 				if (i > 0 && layouts[i - 1].type >= layouts[i].type) {
-					return false;  // ordered by type, so each type has one row
+					return false; // ordered by type, so each type has one row
 				}
 				for (std::size_t j = i + 1; j < layouts.size(); ++j) {
 					if (layouts[i].name == layouts[j].name || layouts[i].signature == layouts[j].signature) {
@@ -149,7 +148,7 @@ namespace sim
 			return true;
 		}
 		static_assert(LayoutsAreSound());
-	}
+	} // namespace
 
 	std::span<const FormLayout> FormLayouts() noexcept
 	{
@@ -167,4 +166,4 @@ namespace sim
 		const auto found = std::ranges::find(kLayouts, a_type, &FormLayout::type);
 		return found != std::end(kLayouts) ? found : nullptr;
 	}
-}
+} // namespace sim

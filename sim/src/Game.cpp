@@ -58,7 +58,7 @@ namespace sim
 			const auto forms = a_root.find(kFormsField);
 			a_game.world.Load(*plugins, forms != a_root.end() ? *forms : detail::Json::array());
 		}
-	}
+	} // namespace
 
 	std::string WorldError::ToString() const
 	{
@@ -97,7 +97,7 @@ namespace sim
 
 	std::unique_ptr<Game> Game::Load(const std::filesystem::path& a_worldFile, WorldError& a_error)
 	{
-		std::ifstream in(a_worldFile, std::ios::binary);
+		std::ifstream      in(a_worldFile, std::ios::binary);
 		std::ostringstream text;
 		text << in.rdbuf();
 		if (!in) {
@@ -163,29 +163,86 @@ namespace sim
 		return _impl->callSites.RunDataReset(a_argument);
 	}
 
-	Game::CallRecord Game::Called(CallSite a_site) const { return _impl->callSites.Called(a_site); }
-	void Game::DuringGameCall(CallSite a_site, std::function<void()> a_work) { _impl->callSites.DuringCall(a_site, std::move(a_work)); }
-	std::uint8_t*    Game::CallSiteBytes(CallSite a_site) noexcept { return _impl->callSites.Bytes(a_site); }
-	std::uintptr_t   Game::CallTarget(CallSite a_site) const noexcept { return _impl->callSites.Target(a_site); }
+	Game::CallRecord Game::Called(CallSite a_site) const
+	{
+		return _impl->callSites.Called(a_site);
+	}
+	void Game::DuringGameCall(CallSite a_site, std::function<void()> a_work)
+	{
+		_impl->callSites.DuringCall(a_site, std::move(a_work));
+	}
+	std::uint8_t* Game::CallSiteBytes(CallSite a_site) noexcept
+	{
+		return _impl->callSites.Bytes(a_site);
+	}
+	std::uintptr_t Game::CallTarget(CallSite a_site) const noexcept
+	{
+		return _impl->callSites.Target(a_site);
+	}
 
-	const std::vector<std::string>&      Game::ConsoleLines() const noexcept { return _impl->console.Lines(); }
-	const std::vector<MessageBoxRecord>& Game::MessageBoxes() const noexcept { return _impl->messageBoxes.Shown(); }
-	void Game::OnConsoleLine(std::function<void(const std::string&)> a_observer) { _impl->console.Observe(std::move(a_observer)); }
-	void Game::OnMessageBox(std::function<void(const MessageBoxRecord&)> a_observer) { _impl->messageBoxes.Observe(std::move(a_observer)); }
-	std::size_t Game::OpenMessageBoxData() const { return _impl->messageBoxes.Open(); }
+	const std::vector<std::string>& Game::ConsoleLines() const noexcept
+	{
+		return _impl->console.Lines();
+	}
+	const std::vector<MessageBoxRecord>& Game::MessageBoxes() const noexcept
+	{
+		return _impl->messageBoxes.Shown();
+	}
+	void Game::OnConsoleLine(std::function<void(const std::string&)> a_observer)
+	{
+		_impl->console.Observe(std::move(a_observer));
+	}
+	void Game::OnMessageBox(std::function<void(const MessageBoxRecord&)> a_observer)
+	{
+		_impl->messageBoxes.Observe(std::move(a_observer));
+	}
+	std::size_t Game::OpenMessageBoxData() const
+	{
+		return _impl->messageBoxes.Open();
+	}
 
-	HeapStats   Game::Heap() const noexcept { return _impl->heap.Stats(); }
-	void        Game::RefuseAllocations(std::size_t a_count) noexcept { _impl->heap.RefuseNext(a_count); }
-	bool        Game::IsLiveHeapBlock(const void* a_block) const { return _impl->heap.IsLive(a_block); }
-	std::size_t Game::StringReferences(std::string_view a_text) const { return _impl->strings.References(a_text); }
+	HeapStats Game::Heap() const noexcept
+	{
+		return _impl->heap.Stats();
+	}
+	void Game::RefuseAllocations(std::size_t a_count) noexcept
+	{
+		_impl->heap.RefuseNext(a_count);
+	}
+	bool Game::IsLiveHeapBlock(const void* a_block) const
+	{
+		return _impl->heap.IsLive(a_block);
+	}
+	std::size_t Game::StringReferences(std::string_view a_text) const
+	{
+		return _impl->strings.References(a_text);
+	}
 
-	RE::TESForm* Game::FindByEditorID(std::string_view a_editorID) const { return _impl->world.ByEditorID(a_editorID); }
-	RE::TESForm* Game::FindByFormID(std::uint32_t a_formID) const { return _impl->world.ByFormID(a_formID); }
-	std::size_t  Game::EditorIDLookups() const noexcept { return _impl->world.EditorIDLookups(); }
-	std::size_t  Game::FormIDLookups() const noexcept { return _impl->world.FormIDLookups(); }
-	int          Game::FormArrayLockDepth(RE::FormType a_type) const { return _impl->world.LockDepth(static_cast<std::uint8_t>(a_type)); }
+	RE::TESForm* Game::FindByEditorID(std::string_view a_editorID) const
+	{
+		return _impl->world.ByEditorID(a_editorID);
+	}
+	RE::TESForm* Game::FindByFormID(std::uint32_t a_formID) const
+	{
+		return _impl->world.ByFormID(a_formID);
+	}
+	std::size_t Game::EditorIDLookups() const noexcept
+	{
+		return _impl->world.EditorIDLookups();
+	}
+	std::size_t Game::FormIDLookups() const noexcept
+	{
+		return _impl->world.FormIDLookups();
+	}
+	int Game::FormArrayLockDepth(RE::FormType a_type) const
+	{
+		return _impl->world.LockDepth(static_cast<std::uint8_t>(a_type));
+	}
 
-	std::optional<std::string> Game::SettingAsText(std::string_view a_name) const { return _impl->settings.AsText(a_name); }
+	std::optional<std::string> Game::SettingAsText(std::string_view a_name) const
+	{
+		return _impl->settings.AsText(a_name);
+	}
 
 	int Game::SettingChangedCount(std::string_view a_name) const
 	{
@@ -199,5 +256,8 @@ namespace sim
 		return setting ? setting->valueCallbacks : 0;
 	}
 
-	std::vector<std::string> Game::Faults() const { return _impl->faults.Lines(); }
-}
+	std::vector<std::string> Game::Faults() const
+	{
+		return _impl->faults.Lines();
+	}
+} // namespace sim

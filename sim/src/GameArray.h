@@ -27,4 +27,4 @@ namespace sim::detail
 		static_assert(offsetof(GameArray<T>, _data) == offsetof(RE::BSTArray<T>, _data));
 		return *std::launder(static_cast<GameArray<T>*>(a_array));
 	}
-}
+} // namespace sim::detail

@@ -116,7 +116,7 @@ namespace sim::detail
 		{
 			auto* game = CurrentGame();
 			if (!game || !a_block) {
-				return;  // freeing nothing is allowed, as with free()
+				return; // freeing nothing is allowed, as with free()
 			}
 			if (!IsOwn(a_manager, game->memoryManager)) {
 				game->faults.Record(fmt::format("heap: free through {}, which is not the memory manager", fmt::ptr(a_manager)));
@@ -235,7 +235,7 @@ namespace sim::detail
 			static_assert(std::is_same_v<Variable, Declared>, "the game global differs from its declared type");
 			return { a_id.id(), reinterpret_cast<std::uintptr_t>(&a_variable) };
 		}
-	}
+	} // namespace
 
 	std::vector<PublishedAddress> PublishedAddresses()
 	{
@@ -292,4 +292,4 @@ namespace sim::detail
 			game->heap.Free(a_block);
 		}
 	}
-}
+} // namespace sim::detail

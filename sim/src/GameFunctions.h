@@ -14,4 +14,4 @@ namespace sim::detail
 
 	// Every function, global and table the game publishes, each checked against its declared shape.
 	[[nodiscard]] std::vector<PublishedAddress> PublishedAddresses();
-}
+} // namespace sim::detail

@@ -30,19 +30,19 @@ namespace sim
 		Impl(const Impl&) = delete;
 		Impl& operator=(const Impl&) = delete;
 
-		std::string                    fileName;
-		detail::FaultLog               faults;
-		detail::GameHeap               heap{ faults };
-		detail::StringPool             strings{ faults };
-		detail::SettingCollection      settings{ heap };
-		detail::World                  world{ faults, strings };
-		detail::Console                console;
-		detail::MessageBoxes           messageBoxes{ faults };
-		detail::CallSites              callSites{ faults };
-		GameObject                     memoryManager{ 0x4D454D4D };       // "MMEM"
-		GameObject                     consoleLog{ 0x4C4F534E };          // "NSOL"
-		GameObject                     messageBoxManager{ 0x52474D42 };   // "BMGR"
-		Game*                          owner{ nullptr };
+		std::string               fileName;
+		detail::FaultLog          faults;
+		detail::GameHeap          heap{ faults };
+		detail::StringPool        strings{ faults };
+		detail::SettingCollection settings{ heap };
+		detail::World             world{ faults, strings };
+		detail::Console           console;
+		detail::MessageBoxes      messageBoxes{ faults };
+		detail::CallSites         callSites{ faults };
+		GameObject                memoryManager{ 0x4D454D4D };     // "MMEM"
+		GameObject                consoleLog{ 0x4C4F534E };        // "NSOL"
+		GameObject                messageBoxManager{ 0x52474D42 }; // "BMGR"
+		Game*                     owner{ nullptr };
 	};
 
 	namespace detail
@@ -51,5 +51,5 @@ namespace sim
 		[[nodiscard]] Game::Impl* CurrentGame() noexcept;
 		// Points the game's globals at a_game's objects (null clears them).
 		void PublishGlobals(Game::Impl* a_game) noexcept;
-	}
-}
+	} // namespace detail
+} // namespace sim

@@ -18,7 +18,7 @@ namespace sim::detail
 {
 	namespace
 	{
-		constexpr std::size_t  kDefaultAlignment = 16;
+		constexpr std::size_t kDefaultAlignment = 16;
 		// Fresh blocks are not zeroed, as on the game's heap; freed ones are marked so a read through a
 		// dangling pointer is easy to recognise.
 		constexpr std::uint8_t kFreshByte = 0xCD;
@@ -26,9 +26,9 @@ namespace sim::detail
 
 		void Release(void* a_block, std::size_t a_alignment)
 		{
-			::operator delete(a_block, std::align_val_t{ a_alignment });
+			::operator delete (a_block, std::align_val_t{ a_alignment });
 		}
-	}
+	} // namespace
 
 	GameHeap::~GameHeap()
 	{
@@ -44,7 +44,7 @@ namespace sim::detail
 
 	void* GameHeap::Allocate(std::size_t a_size, std::size_t a_alignment)
 	{
-		const std::size_t alignment = a_alignment == 0 ? kDefaultAlignment : std::max(a_alignment, kDefaultAlignment);
+		const std::size_t      alignment = a_alignment == 0 ? kDefaultAlignment : std::max(a_alignment, kDefaultAlignment);
 		const std::scoped_lock lock(_mutex);
 		if ((alignment & (alignment - 1)) != 0) {
 			_faults.Record(fmt::format("heap: allocation with alignment {}, which is no power of two", a_alignment));
@@ -56,7 +56,7 @@ namespace sim::detail
 			return nullptr;
 		}
 		const std::size_t size = std::max<std::size_t>(a_size, 1);
-		void* const       block = ::operator new(size, std::align_val_t{ alignment });
+		void* const block = ::operator new (size, std::align_val_t{ alignment });
 		std::memset(block, kFreshByte, size);
 		_live.emplace(block, Block{ size, alignment });
 		++_allocations;
@@ -71,7 +71,7 @@ namespace sim::detail
 			++_badFrees;
 			const bool freedBefore = _freed.contains(a_block);
 			_faults.Record(fmt::format("heap: {} of block {}", freedBefore ? "double free" : "free of a block the heap never gave out",
-				fmt::ptr(a_block)));
+									   fmt::ptr(a_block)));
 			return false;
 		}
 		const Block block = live->second;
@@ -100,4 +100,4 @@ namespace sim::detail
 		const std::scoped_lock lock(_mutex);
 		return _live.contains(const_cast<void*>(a_block));
 	}
-}
+} // namespace sim::detail

@@ -17,7 +17,8 @@ namespace sim::detail
 	class GameHeap
 	{
 	public:
-		explicit GameHeap(FaultLog& a_faults) : _faults(a_faults) {}
+		explicit GameHeap(FaultLog& a_faults) :
+			_faults(a_faults) {}
 		~GameHeap();
 		GameHeap(const GameHeap&) = delete;
 		GameHeap& operator=(const GameHeap&) = delete;
@@ -27,9 +28,9 @@ namespace sim::detail
 		// False (and recorded) for a block that is not live: freed before, or never given out.
 		bool Free(void* a_block);
 
-		void                     RefuseNext(std::size_t a_count) noexcept;
-		[[nodiscard]] HeapStats  Stats() const;
-		[[nodiscard]] bool       IsLive(const void* a_block) const;
+		void                    RefuseNext(std::size_t a_count) noexcept;
+		[[nodiscard]] HeapStats Stats() const;
+		[[nodiscard]] bool      IsLive(const void* a_block) const;
 
 	private:
 		struct Block
@@ -38,14 +39,14 @@ namespace sim::detail
 			std::size_t alignment;
 		};
 
-		mutable std::mutex                     _mutex;
-		FaultLog&                              _faults;
-		std::unordered_map<void*, Block>       _live;
-		std::unordered_map<void*, Block>       _freed;
-		std::size_t                            _allocations{ 0 };
-		std::size_t                            _frees{ 0 };
-		std::size_t                            _badFrees{ 0 };
-		std::size_t                            _refused{ 0 };
-		std::size_t                            _toRefuse{ 0 };
+		mutable std::mutex               _mutex;
+		FaultLog&                        _faults;
+		std::unordered_map<void*, Block> _live;
+		std::unordered_map<void*, Block> _freed;
+		std::size_t                      _allocations{ 0 };
+		std::size_t                      _frees{ 0 };
+		std::size_t                      _badFrees{ 0 };
+		std::size_t                      _refused{ 0 };
+		std::size_t                      _toRefuse{ 0 };
 	};
-}
+} // namespace sim::detail

@@ -54,7 +54,7 @@ namespace sim::detail
 		if (!a_value.is_number()) {
 			RefuseKind(a_where, "a number", a_value);
 		}
-		const double number = a_value.get<double>();
+		const double     number = a_value.get<double>();
 		constexpr double largest = std::numeric_limits<float>::max();
 		// Numbers up to half a step above the largest float still round to it.
 		constexpr double roundsToLargest = 3.4028235677973366e38;
@@ -103,4 +103,4 @@ namespace sim::detail
 		}
 		return a_value.get<std::string>();
 	}
-}
+} // namespace sim::detail

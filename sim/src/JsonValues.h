@@ -23,7 +23,7 @@ namespace sim::detail
 	[[noreturn]] void Refuse(std::string a_where, std::string a_reason);
 
 	[[nodiscard]] std::string_view KindName(const Json& a_value) noexcept;
-	[[noreturn]] void RefuseKind(const std::string& a_where, std::string_view a_expected, const Json& a_value);
+	[[noreturn]] void              RefuseKind(const std::string& a_where, std::string_view a_expected, const Json& a_value);
 
 	// A JSON number as a float; also "nan", "inf" and "-inf", which the writer uses for values JSON
 	// has no number for.
@@ -38,17 +38,14 @@ namespace sim::detail
 		if (!a_value.is_number_integer()) {
 			RefuseKind(a_where, "an integer", a_value);
 		}
-		const bool fits = a_value.is_number_unsigned() ?
-		                      a_value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max()) :
-		                      a_value.get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) &&
-		                          a_value.get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<T>::max());
+		const bool fits = a_value.is_number_unsigned() ? a_value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max()) : a_value.get<std::int64_t>() >= static_cast<std::int64_t>(std::numeric_limits<T>::min()) && a_value.get<std::int64_t>() <= static_cast<std::int64_t>(std::numeric_limits<T>::max());
 		if (!fits) {
 			Refuse(a_where, "wrong value kind: " + a_value.dump() + " is out of range " + std::to_string(std::numeric_limits<T>::min()) +
-			                    " to " + std::to_string(std::numeric_limits<T>::max()));
+								" to " + std::to_string(std::numeric_limits<T>::max()));
 		}
 		return a_value.is_number_unsigned() ? static_cast<T>(a_value.get<std::uint64_t>()) : static_cast<T>(a_value.get<std::int64_t>());
 	}
 
 	[[nodiscard]] bool        BoolFromJson(const Json& a_value, const std::string& a_where);
 	[[nodiscard]] std::string StringFromJson(const Json& a_value, const std::string& a_where);
-}
+} // namespace sim::detail

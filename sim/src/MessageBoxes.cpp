@@ -10,7 +10,7 @@ namespace sim::detail
 {
 	namespace
 	{
-		constexpr std::uint32_t kBuiltTag = 0x584F424D;  // "MBOX"
+		constexpr std::uint32_t kBuiltTag = 0x584F424D; // "MBOX"
 
 		// What the game keeps in the plugin's 60-byte record.
 		struct Handle
@@ -26,7 +26,7 @@ namespace sim::detail
 		{
 			return std::ranges::all_of(a_data.data, [](std::byte a_byte) { return a_byte == std::byte{ 0 }; });
 		}
-	}
+	} // namespace
 
 	void MessageBoxes::Create(RE::MessageBoxData& a_data, const char* a_title, const char* a_body, std::int32_t a_arg4, std::int32_t a_arg5)
 	{
@@ -93,4 +93,4 @@ namespace sim::detail
 		const std::scoped_lock lock(_mutex);
 		_observer = std::move(a_observer);
 	}
-}
+} // namespace sim::detail

@@ -20,7 +20,8 @@ namespace sim::detail
 	class MessageBoxes
 	{
 	public:
-		explicit MessageBoxes(FaultLog& a_faults) : _faults(a_faults) {}
+		explicit MessageBoxes(FaultLog& a_faults) :
+			_faults(a_faults) {}
 
 		void Create(RE::MessageBoxData& a_data, const char* a_title, const char* a_body, std::int32_t a_arg4, std::int32_t a_arg5);
 		void Show(RE::MessageBoxData& a_data);
@@ -40,10 +41,10 @@ namespace sim::detail
 		// Index of the built box the record names, or none (recorded as a fault with a_use).
 		[[nodiscard]] std::optional<std::size_t> Named(const RE::MessageBoxData& a_data, const char* a_use);
 
-		mutable std::mutex                            _mutex;
-		FaultLog&                                     _faults;
-		std::vector<Built>                            _built;
-		std::vector<MessageBoxRecord>                 _shown;
-		std::function<void(const MessageBoxRecord&)>  _observer;
+		mutable std::mutex                           _mutex;
+		FaultLog&                                    _faults;
+		std::vector<Built>                           _built;
+		std::vector<MessageBoxRecord>                _shown;
+		std::function<void(const MessageBoxRecord&)> _observer;
 	};
-}
+} // namespace sim::detail

@@ -92,7 +92,7 @@ namespace sim
 			std::error_code ignored;
 			std::filesystem::remove(a_copy, ignored);
 		}
-	}
+	} // namespace
 
 	PluginLibrary::PluginLibrary(const std::filesystem::path& a_path, bool a_private) :
 		_loadedPath(a_path)
@@ -151,4 +151,4 @@ namespace sim
 		const auto initialize = Function<bool (*)()>("InitializeASI");
 		return initialize && initialize();
 	}
-}
+} // namespace sim

@@ -78,17 +78,16 @@ namespace sim::detail
 		case SettingType::Float:
 			setting->value.f = FloatFromJson(a_value, where);
 			break;
-		case SettingType::String:
-			{
-				const std::string text = StringFromJson(a_value, where);
-				auto* const       block = static_cast<char*>(_heap.Allocate(text.size() + 1));
-				if (!block) {
-					Refuse(where, "the game heap refused the text");
-				}
-				std::memcpy(block, text.c_str(), text.size() + 1);
-				setting->value.s = block;
-				break;
+		case SettingType::String: {
+			const std::string text = StringFromJson(a_value, where);
+			auto* const       block = static_cast<char*>(_heap.Allocate(text.size() + 1));
+			if (!block) {
+				Refuse(where, "the game heap refused the text");
 			}
+			std::memcpy(block, text.c_str(), text.size() + 1);
+			setting->value.s = block;
+			break;
+		}
 		}
 		_settings.push_back(std::move(setting));
 	}
@@ -111,7 +110,7 @@ namespace sim::detail
 			}
 			return nullptr;
 		}
-	}
+	} // namespace
 
 	Json SettingCollection::ToJson() const
 	{
@@ -126,14 +125,14 @@ namespace sim::detail
 	GameSetting* SettingCollection::Find(std::string_view a_name) const
 	{
 		const std::scoped_lock lock(_mutex);
-		const auto found = std::ranges::find(_settings, a_name, [](const auto& a_setting) { return std::string_view(a_setting->ownedName); });
+		const auto             found = std::ranges::find(_settings, a_name, [](const auto& a_setting) { return std::string_view(a_setting->ownedName); });
 		return found != _settings.end() ? found->get() : nullptr;
 	}
 
 	GameSetting* SettingCollection::FromPointer(const void* a_setting) const
 	{
 		const std::scoped_lock lock(_mutex);
-		const auto found = std::ranges::find(_settings, a_setting, [](const auto& a_owned) { return static_cast<const void*>(a_owned.get()); });
+		const auto             found = std::ranges::find(_settings, a_setting, [](const auto& a_owned) { return static_cast<const void*>(a_owned.get()); });
 		return found != _settings.end() ? found->get() : nullptr;
 	}
 
@@ -159,4 +158,4 @@ namespace sim::detail
 			return ValueToJson(*setting).dump();
 		}
 	}
-}
+} // namespace sim::detail

@@ -36,7 +36,7 @@ namespace sim::detail
 
 		virtual void Reserved0();
 		virtual void Reserved1();
-		virtual void ValueChanged();  // slot 2
+		virtual void ValueChanged(); // slot 2
 
 		union Value
 		{
@@ -47,25 +47,26 @@ namespace sim::detail
 			char*         s;
 		};
 
-		Value         value{};                      // 08
-		std::byte     pad10[0x8]{};                 // 10
-		const char*   name;                         // 18
+		Value       value{};      // 08
+		std::byte   pad10[0x8]{}; // 10
+		const char* name;         // 18
 
 		// The game's own bookkeeping, after the part the plugin sees.
-		std::string   ownedName;
-		SettingType   type;
-		int           changedNotifications{ 0 };
-		int           valueCallbacks{ 0 };
+		std::string ownedName;
+		SettingType type;
+		int         changedNotifications{ 0 };
+		int         valueCallbacks{ 0 };
 	};
 
 	// The settings of the world, found by name.
 	class SettingCollection
 	{
 	public:
-		explicit SettingCollection(GameHeap& a_heap) : _heap(a_heap) {}
+		explicit SettingCollection(GameHeap& a_heap) :
+			_heap(a_heap) {}
 
 		// From the world file's "settings" object; throws WorldFault.
-		void Load(const nlohmann::ordered_json& a_settings);
+		void                                 Load(const nlohmann::ordered_json& a_settings);
 		[[nodiscard]] nlohmann::ordered_json ToJson() const;
 
 		[[nodiscard]] GameSetting* Find(std::string_view a_name) const;
@@ -85,4 +86,4 @@ namespace sim::detail
 
 	// Reads the type letter of a setting name; none for a letter the world file does not support.
 	[[nodiscard]] std::optional<SettingType> SettingTypeOf(std::string_view a_name) noexcept;
-}
+} // namespace sim::detail

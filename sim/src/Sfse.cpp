@@ -62,7 +62,7 @@ namespace sim
 		{
 			return false;
 		}
-	}
+	} // namespace
 
 	Sfse::Sfse()
 	{
@@ -120,4 +120,4 @@ namespace sim
 	{
 		return g_current->listeners.size();
 	}
-}
+} // namespace sim

@@ -31,7 +31,7 @@ namespace sim::detail
 		const char* const text = a_string._data;
 		a_string._data = nullptr;
 		if (!text) {
-			return;  // an empty handle holds nothing, as in the game
+			return; // an empty handle holds nothing, as in the game
 		}
 		const std::scoped_lock lock(_mutex);
 		const auto             pointer = _byPointer.find(text);
@@ -58,4 +58,4 @@ namespace sim::detail
 		const std::scoped_lock lock(_mutex);
 		return _byPointer.contains(a_text);
 	}
-}
+} // namespace sim::detail

@@ -17,7 +17,8 @@ namespace sim::detail
 	class StringPool
 	{
 	public:
-		explicit StringPool(FaultLog& a_faults) : _faults(a_faults) {}
+		explicit StringPool(FaultLog& a_faults) :
+			_faults(a_faults) {}
 
 		// Points the handle at the pooled copy of the text and counts a reference. The handle's old
 		// value is not released, as with the game's own function: the caller releases first.
@@ -36,9 +37,9 @@ namespace sim::detail
 			std::size_t             references{ 0 };
 		};
 
-		mutable std::mutex                                      _mutex;
-		FaultLog&                                               _faults;
-		std::unordered_map<std::string, Entry>                  _byText;
-		std::unordered_map<const char*, std::string>            _byPointer;
+		mutable std::mutex                           _mutex;
+		FaultLog&                                    _faults;
+		std::unordered_map<std::string, Entry>       _byText;
+		std::unordered_map<const char*, std::string> _byPointer;
 	};
-}
+} // namespace sim::detail

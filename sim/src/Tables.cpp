@@ -39,7 +39,7 @@ namespace sim::detail
 
 		struct FormTypes
 		{
-			std::vector<std::string>                      names;
+			std::vector<std::string>                     names;
 			std::array<RE::FormTypeInfo, kFormTypeCount> rows{};
 
 			FormTypes()
@@ -58,22 +58,21 @@ namespace sim::detail
 
 		struct ScriptFunctions
 		{
-			std::vector<std::string>                                  names;
+			std::vector<std::string>                                 names;
 			std::array<RE::ScriptFunction, RE::kScriptFunctionCount> rows{};
 
 			ScriptFunctions()
 			{
 				names.reserve(RE::kScriptFunctionCount);
 				for (std::size_t index = 0; index < RE::kScriptFunctionCount; ++index) {
-					names.push_back(index < std::size(kNamedScriptFunctions) ? std::string(kNamedScriptFunctions[index]) :
-					                                                           fmt::format("SimFunction{:03}", index));
+					names.push_back(index < std::size(kNamedScriptFunctions) ? std::string(kNamedScriptFunctions[index]) : fmt::format("SimFunction{:03}", index));
 				}
 				for (std::size_t index = 0; index < RE::kScriptFunctionCount; ++index) {
 					rows[index].name = names[index].c_str();
 				}
 			}
 		};
-	}
+	} // namespace
 
 	const RE::FormTypeInfo* FormTypeTable() noexcept
 	{
@@ -86,4 +85,4 @@ namespace sim::detail
 		static const ScriptFunctions table;
 		return table.rows.data();
 	}
-}
+} // namespace sim::detail

@@ -8,4 +8,4 @@ namespace sim::detail
 {
 	[[nodiscard]] const RE::FormTypeInfo*   FormTypeTable() noexcept;
 	[[nodiscard]] const RE::ScriptFunction* ScriptFunctionTable() noexcept;
-}
+} // namespace sim::detail

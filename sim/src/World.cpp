@@ -17,7 +17,7 @@ namespace sim::detail
 			std::memcpy(&value, a_place, sizeof(T));
 			return value;
 		}
-	}
+	} // namespace
 
 	RE::TESForm* World::ByEditorID(std::string_view a_editorID) const
 	{
@@ -45,8 +45,8 @@ namespace sim::detail
 
 	std::optional<std::size_t> World::LockedType(const std::uint64_t* a_lockWord) const noexcept
 	{
-		const auto first = reinterpret_cast<std::uintptr_t>(&_dataHandler->formArrays[0].lock);
-		const auto word = reinterpret_cast<std::uintptr_t>(a_lockWord);
+		const auto     first = reinterpret_cast<std::uintptr_t>(&_dataHandler->formArrays[0].lock);
+		const auto     word = reinterpret_cast<std::uintptr_t>(a_lockWord);
 		constexpr auto stride = sizeof(RE::TESFormArrayEntry);
 		if (word < first || (word - first) % stride != 0 || (word - first) / stride >= RE::TESDataHandler::kFormTypeSlots) {
 			return std::nullopt;
@@ -124,30 +124,27 @@ namespace sim::detail
 			return Read<std::uint8_t>(place);
 		case MemberKind::Float:
 			return FloatToJson(Read<float>(place));
-		case MemberKind::Bool:
-			{
-				const auto byte = Read<std::uint8_t>(place);
-				return byte <= 1 ? Json(byte == 1) : Json(byte);
-			}
+		case MemberKind::Bool: {
+			const auto byte = Read<std::uint8_t>(place);
+			return byte <= 1 ? Json(byte == 1) : Json(byte);
+		}
 		case MemberKind::Form:
 			return FormToText(Read<const void*>(place));
 		case MemberKind::PooledString:
-		case MemberKind::LocalizedString:
-			{
-				const char* const text = Read<const char*>(place);
-				return text ? Json(text) : Json(nullptr);
-			}
-		case MemberKind::FormArray:
-			{
-				Json        forms = Json::array();
-				const auto& array = AsGameArray<RE::TESForm*>(const_cast<std::byte*>(place));
-				if (array.data()) {
-					for (const RE::TESForm* form : array) {
-						forms.push_back(FormToText(form));
-					}
+		case MemberKind::LocalizedString: {
+			const char* const text = Read<const char*>(place);
+			return text ? Json(text) : Json(nullptr);
+		}
+		case MemberKind::FormArray: {
+			Json        forms = Json::array();
+			const auto& array = AsGameArray<RE::TESForm*>(const_cast<std::byte*>(place));
+			if (array.data()) {
+				for (const RE::TESForm* form : array) {
+					forms.push_back(FormToText(form));
 				}
-				return forms;
 			}
+			return forms;
+		}
 		}
 		return nullptr;
 	}
@@ -170,4 +167,4 @@ namespace sim::detail
 		}
 		return forms;
 	}
-}
+} // namespace sim::detail

@@ -24,8 +24,8 @@ namespace sim::detail
 	struct FormRecord
 	{
 		const FormLayout*            layout;
-		std::size_t                  plugin;   // index into the world's plugins
-		std::uint32_t                localID;  // low 24 bits of the form ID
+		std::size_t                  plugin;  // index into the world's plugins
+		std::uint32_t                localID; // low 24 bits of the form ID
 		std::string                  editorID;
 		std::unique_ptr<std::byte[]> memory;
 
@@ -37,12 +37,13 @@ namespace sim::detail
 	class World
 	{
 	public:
-		World(FaultLog& a_faults, StringPool& a_strings) : _faults(a_faults), _strings(a_strings) {}
+		World(FaultLog& a_faults, StringPool& a_strings) :
+			_faults(a_faults), _strings(a_strings) {}
 		World(const World&) = delete;
 		World& operator=(const World&) = delete;
 
 		// From the world file's "plugins" and "forms"; throws WorldFault.
-		void Load(const Json& a_plugins, const Json& a_forms);
+		void               Load(const Json& a_plugins, const Json& a_forms);
 		[[nodiscard]] Json PluginsToJson() const;
 		[[nodiscard]] Json FormsToJson() const;
 
@@ -68,29 +69,29 @@ namespace sim::detail
 		void LoadMember(const FormRecord& a_record, const MemberLayout& a_member, const Json& a_value, const std::string& a_where);
 		void FillFormArrays();
 
-		[[nodiscard]] RE::TESForm* ResolveFormText(const Json& a_text, const MemberLayout& a_member, const std::string& a_where) const;
-		[[nodiscard]] Json         MemberToJson(const FormRecord& a_record, const MemberLayout& a_member) const;
-		[[nodiscard]] Json         FormToText(const void* a_form) const;
-		[[nodiscard]] std::uint32_t FormID(std::size_t a_plugin, std::uint32_t a_localID) const noexcept;
+		[[nodiscard]] RE::TESForm*               ResolveFormText(const Json& a_text, const MemberLayout& a_member, const std::string& a_where) const;
+		[[nodiscard]] Json                       MemberToJson(const FormRecord& a_record, const MemberLayout& a_member) const;
+		[[nodiscard]] Json                       FormToText(const void* a_form) const;
+		[[nodiscard]] std::uint32_t              FormID(std::size_t a_plugin, std::uint32_t a_localID) const noexcept;
 		[[nodiscard]] std::optional<std::size_t> LockedType(const std::uint64_t* a_lockWord) const noexcept;
 
 		FaultLog&   _faults;
 		StringPool& _strings;
 
-		std::unique_ptr<RE::TESDataHandler>             _dataHandler{ std::make_unique<RE::TESDataHandler>() };
-		std::vector<std::string>                        _plugins;
-		std::vector<std::unique_ptr<RE::TESFile>>       _files;
-		std::vector<std::unique_ptr<FormRecord>>        _forms;  // world-file order
-		std::unordered_map<std::uint32_t, FormRecord*>  _byFormID;
-		std::unordered_map<std::string, FormRecord*>    _byEditorID;
-		std::unordered_map<const void*, FormRecord*>    _byAddress;
-		std::unordered_map<std::uint32_t, std::string>  _placeOfFormID;  // for the duplicate report
-		std::unordered_map<std::string, std::string>    _placeOfEditorID;
+		std::unique_ptr<RE::TESDataHandler>            _dataHandler{ std::make_unique<RE::TESDataHandler>() };
+		std::vector<std::string>                       _plugins;
+		std::vector<std::unique_ptr<RE::TESFile>>      _files;
+		std::vector<std::unique_ptr<FormRecord>>       _forms; // world-file order
+		std::unordered_map<std::uint32_t, FormRecord*> _byFormID;
+		std::unordered_map<std::string, FormRecord*>   _byEditorID;
+		std::unordered_map<const void*, FormRecord*>   _byAddress;
+		std::unordered_map<std::uint32_t, std::string> _placeOfFormID; // for the duplicate report
+		std::unordered_map<std::string, std::string>   _placeOfEditorID;
 
 		std::atomic<std::size_t> _editorIDLookups{ 0 };
 		std::atomic<std::size_t> _formIDLookups{ 0 };
 
-		mutable std::mutex                                       _lockMutex;
-		std::array<int, RE::TESDataHandler::kFormTypeSlots>      _lockDepth{};
+		mutable std::mutex                                  _lockMutex;
+		std::array<int, RE::TESDataHandler::kFormTypeSlots> _lockDepth{};
 	};
-}
+} // namespace sim::detail

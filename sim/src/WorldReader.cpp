@@ -69,7 +69,7 @@ namespace sim::detail
 		{
 			std::memcpy(a_place, &a_value, sizeof(T));
 		}
-	}
+	} // namespace
 
 	void World::Load(const Json& a_plugins, const Json& a_forms)
 	{
@@ -199,8 +199,7 @@ namespace sim::detail
 			return Store(place, FloatFromJson(a_value, a_where));
 		case MemberKind::Bool:
 			// A byte that is neither 0 nor 1 is written back as its number, so read that too.
-			return Store(place, a_value.is_number_integer() ? IntegerFromJson<std::uint8_t>(a_value, a_where) :
-			                                                  static_cast<std::uint8_t>(BoolFromJson(a_value, a_where)));
+			return Store(place, a_value.is_number_integer() ? IntegerFromJson<std::uint8_t>(a_value, a_where) : static_cast<std::uint8_t>(BoolFromJson(a_value, a_where)));
 		case MemberKind::Form:
 			return Store(place, ResolveFormText(a_value, a_member, a_where));
 		case MemberKind::PooledString:
@@ -209,17 +208,16 @@ namespace sim::detail
 				_strings.Set(*std::launder(reinterpret_cast<RE::BSFixedString*>(place)), StringFromJson(a_value, a_where).c_str());
 			}
 			return;
-		case MemberKind::FormArray:
-			{
-				if (!a_value.is_array()) {
-					RefuseKind(a_where, "an array of form texts", a_value);
-				}
-				auto& array = AsGameArray<RE::TESForm*>(place);
-				for (std::size_t index = 0; index < a_value.size(); ++index) {
-					array.push_back(ResolveFormText(a_value[index], a_member, fmt::format("{}[{}]", a_where, index)));
-				}
-				return;
+		case MemberKind::FormArray: {
+			if (!a_value.is_array()) {
+				RefuseKind(a_where, "an array of form texts", a_value);
 			}
+			auto& array = AsGameArray<RE::TESForm*>(place);
+			for (std::size_t index = 0; index < a_value.size(); ++index) {
+				array.push_back(ResolveFormText(a_value[index], a_member, fmt::format("{}[{}]", a_where, index)));
+			}
+			return;
+		}
 		}
 	}
 
@@ -262,4 +260,4 @@ namespace sim::detail
 	{
 		return static_cast<std::uint32_t>((a_plugin & 0xFF) << 24) | (a_localID & 0xFFFFFF);
 	}
-}
+} // namespace sim::detail

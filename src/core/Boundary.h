@@ -46,4 +46,4 @@ namespace Boundary
 			LogCaught(a_what);
 		}
 	}
-}
+} // namespace Boundary

@@ -27,8 +27,8 @@ namespace Input
 			std::string_view text;
 			union Cache
 			{
-				double        number;
-				RE::TESForm*  form;
+				double       number;
+				RE::TESForm* form;
 			} cache{ 0.0 };
 			std::uint8_t flags{ 0 };
 
@@ -46,4 +46,4 @@ namespace Input
 
 	template <class T>
 	void SetFormFromModifier(T*& a_member, TempModifierAlt::Value& a_value, int a_category);
-}
+} // namespace Input

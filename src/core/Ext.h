@@ -13,7 +13,7 @@ namespace Ext
 		std::uint32_t version;
 		std::uint32_t build;
 	};
-}
+} // namespace Ext
 
 // What other plugins call. Results are counts or negative status codes: -1 start-up not finished,
 // -2 no such file, -3 empty text, -4 data reset in progress, -5 refused by its file-settings line.

@@ -28,14 +28,14 @@ namespace Input
 	inline const std::filesystem::path FolderPath{ "Data/SFSE/Plugins/Vessmark" };
 
 	// Stores every ".txt" file of the patch folder, once, at start-up.
-	void Load();
+	void               Load();
 	[[nodiscard]] bool IsPatchFolderPresent();
 	[[nodiscard]] bool StoreFile(const std::filesystem::directory_entry& a_entry);
-	void CheckAndRemoveBOM(std::ifstream& a_stream);
+	void               CheckAndRemoveBOM(std::ifstream& a_stream);
 
 	// Applies the file-settings line and, when the file is accepted, moves a_content into it, gives it
 	// its id and appends it to vFiles. False when the file is refused.
 	[[nodiscard]] bool ProcessMofidiersAndAddNewFileToVector(File& a_file, std::string& a_content);
 	[[nodiscard]] bool ProcessFileModifiers(File& a_file, std::string& a_content);
 	[[nodiscard]] bool ProcessFileModifier(std::string_view a_piece, File& a_file, int& a_count);
-}
+} // namespace Input

@@ -14,8 +14,8 @@ namespace LoadedPlugins
 	// list of loaded files. modIndex 255 means not loaded.
 	struct PluginEntry
 	{
-		char          name[261]{};
-		std::uint8_t  modIndex{ 255 };
+		char         name[261]{};
+		std::uint8_t modIndex{ 255 };
 	};
 
 	inline std::vector<PluginEntry> vPlugins;
@@ -24,7 +24,7 @@ namespace LoadedPlugins
 	void Get();
 	// The modIndex of the first entry whose name equals a_name exactly, 255 when none does.
 	[[nodiscard]] unsigned char GetModIndex(std::string_view a_name) noexcept;
-}
+} // namespace LoadedPlugins
 
 // The whole text as a hexadecimal number, 0 when it is not one.
 [[nodiscard]] unsigned int GetDECFromHEX(std::string_view a_text);
@@ -33,8 +33,8 @@ namespace Input
 {
 	struct TESFormResult
 	{
-		bool          ok{ true };
-		RE::TESForm*  form{ nullptr };
+		bool         ok{ true };
+		RE::TESForm* form{ nullptr };
 	};
 
 	// The form named by an editor ID or by "Plugin.esm~hexid"; null when there is none.
@@ -53,4 +53,4 @@ namespace Input
 
 	template <bool AllowNone>
 	[[nodiscard]] TESFormResult GetFormFromStringAndDontCheckForCategory(std::string_view a_text);
-}
+} // namespace Input

@@ -37,27 +37,27 @@ namespace GameSettings
 			char*         s;
 		};
 
-		void**       vtable;  // 00; the third slot is called after a number value changed
-		SettingValue value;   // 08
-		std::byte    pad10[0x8];  // 10
-		const char*  name;    // 18
+		void**       vtable;     // 00; the third slot is called after a number value changed
+		SettingValue value;      // 08
+		std::byte    pad10[0x8]; // 10
+		const char*  name;       // 18
 
 		[[nodiscard]] SettingType GetType() const noexcept;
-		void SetString(std::string_view& a_text);
+		void                      SetString(std::string_view& a_text);
 	};
 	static_assert(offsetof(qqSetting, value) == 0x08);
 	static_assert(offsetof(qqSetting, name) == 0x18);
 
 	inline RE::SettingCollection* Collection = nullptr;
 
-	void Init();
+	void                     Init();
 	[[nodiscard]] qqSetting* GetSettingByName(const std::string& a_name);
-}
+} // namespace GameSettings
 
 namespace Input::GameSettingsProcessing
 {
-	void ProcessGameSettingsLine(std::string_view a_names, std::string_view a_value);
+	void                                   ProcessGameSettingsLine(std::string_view a_names, std::string_view a_value);
 	[[nodiscard]] NumberFromString<double> ProcessModifiersForGameSetting(std::string_view a_value, unsigned char& a_operation);
-	void ProcessGameSettingForNumberedModifier(double a_number, std::string a_name, unsigned char& a_operation);
-	void ProcessGameSettingForStringModifier(std::string a_name, std::string_view& a_text);
-}
+	void                                   ProcessGameSettingForNumberedModifier(double a_number, std::string a_name, unsigned char& a_operation);
+	void                                   ProcessGameSettingForStringModifier(std::string a_name, std::string_view& a_text);
+} // namespace Input::GameSettingsProcessing

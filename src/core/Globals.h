@@ -12,14 +12,14 @@ namespace Plugin
 {
 	inline constexpr std::uint32_t Version = 120;
 	inline constexpr std::uint32_t Build = 0;
-	inline constexpr float         VersionNumber = 1.2f;  // shown in the warning box title
+	inline constexpr float         VersionNumber = 1.2f; // shown in the warning box title
 	inline constexpr const char*   Name = "Vessmark";
 	inline constexpr const char*   Author = "Kestrune";
-}
+} // namespace Plugin
 
 // The one lock; created by the last step of start-up.
 [[nodiscard]] WinAPI::CriticalSection& ProcessingLock();
-void InitializeProcessingLock();
+void                                   InitializeProcessingLock();
 
 inline std::atomic<bool> bProcessingLockReady{ false };
 inline std::atomic<bool> bResetInProgress{ false };
@@ -41,7 +41,7 @@ namespace Input
 	// Warnings for the user, one per line; appended by file settings and missing required plugins,
 	// never cleared, shown after each data-loaded pass.
 	inline std::string WarningsText;
-}
+} // namespace Input
 
 // "VSMK V.120"
 [[nodiscard]] std::string FormatVersionText();

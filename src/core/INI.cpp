@@ -20,8 +20,8 @@ namespace INI
 {
 	namespace
 	{
-		constexpr const char*  kSection = "Settings";
-		constexpr std::size_t  kMaxValueLength = 63;
+		constexpr const char* kSection = "Settings";
+		constexpr std::size_t kMaxValueLength = 63;
 
 		// Case-insensitive names, 8-bit text, one value per key.
 		using IniFile = CSimpleIniA;
@@ -81,7 +81,7 @@ namespace INI
 		void SaveINIFile(IniFile& a_ini, const std::filesystem::path& a_path)
 		{
 			SI_Error    result = SI_FILE;
-			std::string openError;  // taken at once: logging may change the thread's last error
+			std::string openError; // taken at once: logging may change the thread's last error
 			if (std::FILE* file = std::fopen(a_path.string().c_str(), "wb")) {
 				result = a_ini.SaveFile(file);
 				std::fclose(file);
@@ -97,7 +97,7 @@ namespace INI
 				LOG_INFO("Try right-clicking the <<Data//SFSE//Plugins>> folder, choosing Properties, going to Security and Advanced securing and setting yourself as the <<owner> of the file.");
 			}
 		}
-	}
+	} // namespace
 
 	void ProcessINIFile()
 	{
@@ -135,4 +135,4 @@ namespace INI
 			SaveINIFile(ini, FilePath);
 		}
 	}
-}
+} // namespace INI

@@ -15,4 +15,4 @@ namespace INI
 	// Reads the settings file once at start-up and writes it back when it is missing or holds a
 	// missing or unreadable value.
 	void ProcessINIFile();
-}
+} // namespace INI

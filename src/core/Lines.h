@@ -25,4 +25,4 @@ namespace Input
 	void _ProcessModifiersForFormHelper(int& a_section, TESFormResult& a_form, std::string_view& a_modifiers);
 	void _ProcessModifiersForVectorHelper(int& a_section, std::vector<RE::TESForm*>& a_forms, std::string_view& a_modifiers);
 	void GetAndProcessReferenceFromString(std::string_view a_target, std::string_view a_modifiers);
-}
+} // namespace Input

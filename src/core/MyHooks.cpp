@@ -47,7 +47,7 @@ namespace MyHooks
 			a_replaced = reinterpret_cast<Function>(*old);
 			return true;
 		}
-	}
+	} // namespace
 
 	namespace HookBeforeGameDataReset
 	{
@@ -72,7 +72,7 @@ namespace MyHooks
 			Boundary::Guard("Restoring the game's arrays", [] { Input::RestoreOldEnries(); });
 			return ReplacedCall(a_argument);
 		}
-	}
+	} // namespace HookBeforeGameDataReset
 
 	namespace HookAfterGameDataReset
 	{
@@ -97,7 +97,7 @@ namespace MyHooks
 			bResetInProgress.store(false);
 			return result;
 		}
-	}
+	} // namespace HookAfterGameDataReset
 
 	namespace HookGamepassDataLoaded
 	{
@@ -121,7 +121,7 @@ namespace MyHooks
 			LOG_INFO("Gamepass Data Done");
 			return result;
 		}
-	}
+	} // namespace HookGamepassDataLoaded
 
 	bool Install()
 	{
@@ -143,4 +143,4 @@ namespace MyHooks
 		}
 		return true;
 	}
-}
+} // namespace MyHooks

@@ -10,16 +10,16 @@ namespace MyHooks
 	namespace HookBeforeGameDataReset
 	{
 		[[nodiscard]] bool Install();
-		bool Hooked(std::int64_t a_argument);
-	}
+		bool               Hooked(std::int64_t a_argument);
+	} // namespace HookBeforeGameDataReset
 	namespace HookAfterGameDataReset
 	{
 		[[nodiscard]] bool Install();
-		std::int64_t Hooked(std::int64_t a_argument);
-	}
+		std::int64_t       Hooked(std::int64_t a_argument);
+	} // namespace HookAfterGameDataReset
 	namespace HookGamepassDataLoaded
 	{
 		[[nodiscard]] bool Install();
-		std::int64_t Hooked(std::int64_t a_argument);
-	}
-}
+		std::int64_t       Hooked(std::int64_t a_argument);
+	} // namespace HookGamepassDataLoaded
+} // namespace MyHooks

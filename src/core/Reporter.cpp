@@ -25,4 +25,4 @@ namespace Input
 			RE::ConsolePrint("ERROR - %s", message.c_str());
 		}
 	}
-}
+} // namespace Input

@@ -23,8 +23,8 @@ namespace Input
 	enum SectionFilterFlags : std::uint32_t
 	{
 		kKeywordFilters = 1,
-		kValueFilter = 2,   // flt_value
-		kWeightFilter = 4,  // flt_weight
+		kValueFilter = 2,  // flt_value
+		kWeightFilter = 4, // flt_weight
 	};
 
 	// djb2 in its XOR form over unsigned bytes: h = h * 33 ^ byte, from 5381, 32 bits, case-sensitive.
@@ -43,7 +43,7 @@ namespace Input
 		{
 			return HashName({ a_text, a_size });
 		}
-	}
+	} // namespace literals
 
 	struct SectionRow
 	{
@@ -56,4 +56,4 @@ namespace Input
 	[[nodiscard]] std::optional<SectionRow> FindSection(std::string_view a_name) noexcept;
 	// The filter flags of the first row with that section, 0 when there is none.
 	[[nodiscard]] std::uint32_t GetSectionFilterFlags(std::int32_t a_section) noexcept;
-}
+} // namespace Input

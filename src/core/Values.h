@@ -40,5 +40,5 @@ namespace Input
 		// A quoted text (at most 255 characters, quotes included) into a game string member.
 		template <class T>
 		void Set(T& a_member, std::string_view a_value);
-	}
-}
+	} // namespace SFString
+} // namespace Input

@@ -31,7 +31,7 @@ namespace
 	{
 		Session session;
 		session.Patch("a.txt", "[GameSettings]\nfA|2\n");
-		session.Patch("C.TXT", "[GameSettings]\nfB|2\n");  // not "A.TXT": Windows holds one file for both names
+		session.Patch("C.TXT", "[GameSettings]\nfB|2\n"); // not "A.TXT": Windows holds one file for both names
 		session.Patch("b.Txt", "[GameSettings]\nfB|3\n");
 		session.Patch("notes.md", "[GameSettings]\nfB|4\n");
 		session.Patch("sub/inner.txt", "[GameSettings]\nfC|2\n");

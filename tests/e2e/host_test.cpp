@@ -182,4 +182,4 @@ namespace
 		EXPECT_EQ(settings.at("sWelcomeMessageSim"), "Welcome to the Lodge");
 		EXPECT_EQ(settings.at("sDefaultShipNameSim"), "Frontier");
 	}
-}
+} // namespace

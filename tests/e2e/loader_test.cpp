@@ -144,4 +144,4 @@ namespace
 			EXPECT_FALSE(library.SFSEPluginLoad(nullptr));
 		}
 	}
-}
+} // namespace

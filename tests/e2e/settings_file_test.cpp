@@ -25,7 +25,7 @@ namespace
 	{
 		const char* value;
 		bool        debugOn;
-		bool        rewritten;  // replaced by the default 0
+		bool        rewritten; // replaced by the default 0
 	};
 
 	class SettingsValue : public testing::TestWithParam<ValueCase>
@@ -33,10 +33,10 @@ namespace
 
 	TEST_P(SettingsValue, IsReadOrReplacedByTheDefault)
 	{
-		const auto& c = GetParam();
-		GameFolder  folder;
+		const auto&       c = GetParam();
+		GameFolder        folder;
 		const std::string original = std::string("[Settings]\nbDebugMode=") + c.value +
-		                             "\nbShowLoadedMessage=1\nbShowWarningsAsMessageBox=1\nbShowWarningsIfFormNotBuilt=0\n";
+									 "\nbShowLoadedMessage=1\nbShowWarningsAsMessageBox=1\nbShowWarningsIfFormNotBuilt=0\n";
 		folder.WriteIni(original);
 
 		const auto run = vtest::RunHost(folder, vtest::kMinimalWorld);
@@ -51,14 +51,14 @@ namespace
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Values, SettingsValue,
-		testing::Values(ValueCase{ "1", true, false }, ValueCase{ "2", true, false }, ValueCase{ "0", false, false },
-			ValueCase{ "0x10", true, false }, ValueCase{ "0X1", true, false }, ValueCase{ "0x0", false, false },
-			ValueCase{ " 1", true, false },  // the C library's number reader skips leading blanks
-			ValueCase{ "-1", false, true }, ValueCase{ "true", false, true }, ValueCase{ "yes", false, true },
-			ValueCase{ "0x", false, true }, ValueCase{ "1x", false, true }, ValueCase{ "", false, true },
-			ValueCase{ "000000000000000000000000000000000000000000000000000000000000001", true, false },   // 63
-			ValueCase{ "0000000000000000000000000000000000000000000000000000000000000001", false, true }  // 64
-			));
+							 testing::Values(ValueCase{ "1", true, false }, ValueCase{ "2", true, false }, ValueCase{ "0", false, false },
+											 ValueCase{ "0x10", true, false }, ValueCase{ "0X1", true, false }, ValueCase{ "0x0", false, false },
+											 ValueCase{ " 1", true, false }, // the C library's number reader skips leading blanks
+											 ValueCase{ "-1", false, true }, ValueCase{ "true", false, true }, ValueCase{ "yes", false, true },
+											 ValueCase{ "0x", false, true }, ValueCase{ "1x", false, true }, ValueCase{ "", false, true },
+											 ValueCase{ "000000000000000000000000000000000000000000000000000000000000001", true, false }, // 63
+											 ValueCase{ "0000000000000000000000000000000000000000000000000000000000000001", false, true } // 64
+											 ));
 
 	TEST(SettingsFile, MissingFileIsCreatedWithAllDefaults)
 	{
@@ -67,8 +67,9 @@ namespace
 		ASSERT_EQ(run.exitCode, 0) << run.output;
 		const auto written = folder.ReadIni();
 		for (const char* line : { "[Settings]", "bDebugMode = 0", "bShowLoadedMessage = 1", "bShowWarningsAsMessageBox = 1",
-				 "bShowWarningsIfFormNotBuilt = 0" }) {
-			EXPECT_TRUE(Contains(written, line)) << line << " in\n" << written;
+								  "bShowWarningsIfFormNotBuilt = 0" }) {
+			EXPECT_TRUE(Contains(written, line)) << line << " in\n"
+												 << written;
 		}
 		EXPECT_FALSE(DebugModeWasOn(run));
 	}
@@ -83,8 +84,9 @@ namespace
 		EXPECT_TRUE(DebugModeWasOn(run)) << "key names are case-insensitive";
 		const auto written = folder.ReadIni();
 		for (const char* line : { "; my notes", "[Other]", "keep = this", "bdebugmode = 1", "myOwnKey = abc",
-				 "bShowLoadedMessage = 1", "bShowWarningsAsMessageBox = 1", "bShowWarningsIfFormNotBuilt = 0" }) {
-			EXPECT_TRUE(Contains(written, line)) << line << " in\n" << written;
+								  "bShowLoadedMessage = 1", "bShowWarningsAsMessageBox = 1", "bShowWarningsIfFormNotBuilt = 0" }) {
+			EXPECT_TRUE(Contains(written, line)) << line << " in\n"
+												 << written;
 		}
 	}
 
@@ -101,7 +103,7 @@ namespace
 	TEST(SettingsFile, UnreadableFileIsReportedAndLeftAlone)
 	{
 		GameFolder folder;
-		std::filesystem::create_directories(folder.iniFile());  // a folder where the file should be
+		std::filesystem::create_directories(folder.iniFile()); // a folder where the file should be
 
 		const auto run = vtest::RunHost(folder, vtest::kMinimalWorld);
 		ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -125,4 +127,4 @@ namespace
 		EXPECT_TRUE(Contains(run.log, "Vessmark has finished loading.")) << run.log;
 	}
 #endif
-}
+} // namespace

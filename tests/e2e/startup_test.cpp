@@ -104,10 +104,10 @@ namespace
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Settings, WarningDisplay,
-		testing::Values(WarningDisplayCase{ "[Settings]\nbShowWarningsAsMessageBox=1\nbDebugMode=0\n", true, false },
-			WarningDisplayCase{ "[Settings]\nbShowWarningsAsMessageBox=1\nbDebugMode=1\n", true, false },
-			WarningDisplayCase{ "[Settings]\nbShowWarningsAsMessageBox=0\nbDebugMode=1\n", false, true },
-			WarningDisplayCase{ "[Settings]\nbShowWarningsAsMessageBox=0\nbDebugMode=0\n", false, false }));
+							 testing::Values(WarningDisplayCase{ "[Settings]\nbShowWarningsAsMessageBox=1\nbDebugMode=0\n", true, false },
+											 WarningDisplayCase{ "[Settings]\nbShowWarningsAsMessageBox=1\nbDebugMode=1\n", true, false },
+											 WarningDisplayCase{ "[Settings]\nbShowWarningsAsMessageBox=0\nbDebugMode=1\n", false, true },
+											 WarningDisplayCase{ "[Settings]\nbShowWarningsAsMessageBox=0\nbDebugMode=0\n", false, false }));
 
 	TEST(StartUp, RefusedListenerFailsTheLoadBeforeAnythingElse)
 	{
@@ -165,10 +165,10 @@ namespace
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Sites, StartUpWithBrokenCallSite,
-		testing::Values(
-			BrokenSite{ sim::CallSite::BeforeDataReset, Mode::SFSE, "Cannot install hook before game data reset" },
-			BrokenSite{ sim::CallSite::AfterDataReset, Mode::SFSE, "Cannot install hook after game data reset" },
-			BrokenSite{ sim::CallSite::DataLoaded, Mode::ASI, "Cannot install hook Gamepass Data loaded" }));
+							 testing::Values(
+								 BrokenSite{ sim::CallSite::BeforeDataReset, Mode::SFSE, "Cannot install hook before game data reset" },
+								 BrokenSite{ sim::CallSite::AfterDataReset, Mode::SFSE, "Cannot install hook after game data reset" },
+								 BrokenSite{ sim::CallSite::DataLoaded, Mode::ASI, "Cannot install hook Gamepass Data loaded" }));
 
 	TEST(StartUp, SfseModeLeavesTheDataLoadedSiteAlone)
 	{
@@ -232,4 +232,4 @@ namespace
 		ASSERT_EQ(run.exitCode, 0) << run.output;
 		EXPECT_EQ(Count(run.log, "File processing starts."), 4u) << run.log;
 	}
-}
+} // namespace

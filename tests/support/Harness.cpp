@@ -89,7 +89,7 @@ namespace vtest
 			return a_command;
 #endif
 		}
-	}
+	} // namespace
 
 	std::string ReadFile(const fs::path& a_file)
 	{
@@ -138,11 +138,26 @@ namespace vtest
 #endif
 	}
 
-	void GameFolder::WriteIni(std::string_view a_text) const { WriteFile(iniFile(), a_text); }
-	void GameFolder::WritePatch(std::string_view a_name, std::string_view a_text) const { WriteFile(patchFolder() / a_name, a_text); }
-	void GameFolder::WriteWorld(std::string_view a_json) const { WriteFile(_root / "world.json", a_json); }
-	std::string GameFolder::ReadIni() const { return ReadFile(iniFile()); }
-	std::string GameFolder::ReadLog() const { return WithLineFeeds(ReadFile(logFile())); }
+	void GameFolder::WriteIni(std::string_view a_text) const
+	{
+		WriteFile(iniFile(), a_text);
+	}
+	void GameFolder::WritePatch(std::string_view a_name, std::string_view a_text) const
+	{
+		WriteFile(patchFolder() / a_name, a_text);
+	}
+	void GameFolder::WriteWorld(std::string_view a_json) const
+	{
+		WriteFile(_root / "world.json", a_json);
+	}
+	std::string GameFolder::ReadIni() const
+	{
+		return ReadFile(iniFile());
+	}
+	std::string GameFolder::ReadLog() const
+	{
+		return WithLineFeeds(ReadFile(logFile()));
+	}
 
 	std::vector<std::string> GameFolder::LogLines() const
 	{
@@ -160,7 +175,7 @@ namespace vtest
 	HostRun RunHost(const GameFolder& a_folder, std::string_view a_world, const std::vector<std::string>& a_args)
 	{
 		a_folder.WriteWorld(a_world);
-		const fs::path worldOut = a_folder.root() / "world-out.json";
+		const fs::path  worldOut = a_folder.root() / "world-out.json";
 		std::error_code ignored;
 		fs::remove(worldOut, ignored);
 
@@ -170,8 +185,8 @@ namespace vtest
 #endif
 		command += Quote(fs::path(VESSMARK_HOST_PATH).make_preferred().string());
 		for (const std::string& arg : { std::string("--game"), a_folder.root().string(), std::string("--world"),
-				 (a_folder.root() / "world.json").string(), std::string("--world-out"), worldOut.string(),
-				 std::string("--plugin"), std::string(VESSMARK_PLUGIN_PATH) }) {
+										(a_folder.root() / "world.json").string(), std::string("--world-out"), worldOut.string(),
+										std::string("--plugin"), std::string(VESSMARK_PLUGIN_PATH) }) {
 			command += " " + Quote(arg);
 		}
 		for (const auto& arg : a_args) {
@@ -179,7 +194,7 @@ namespace vtest
 		}
 		command = ShellCommand(command + " 2>&1");
 
-		HostRun run;
+		HostRun    run;
 		std::FILE* pipe = popen(command.c_str(), "r");
 		if (!pipe) {
 			throw std::runtime_error("cannot start " + command);
@@ -207,7 +222,7 @@ namespace vtest
 			throw std::runtime_error("bad test world: " + error.ToString());
 		}
 		_game->PublishAddressTable(_folder.root());
-		REL::IDDatabase::reset();  // the plugin code in this binary reads this game's table
+		REL::IDDatabase::reset(); // the plugin code in this binary reads this game's table
 	}
 
 	InProcessGame::~InProcessGame()
@@ -261,4 +276,4 @@ namespace vtest
 			_game->RunDataLoaded(0);
 		}
 	}
-}
+} // namespace vtest

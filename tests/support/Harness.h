@@ -36,10 +36,10 @@ namespace vtest
 
 		void WriteIni(std::string_view a_text) const;
 		void WritePatch(std::string_view a_name, std::string_view a_text) const;
-		void WriteWorld(std::string_view a_json) const;  // root/world.json
+		void WriteWorld(std::string_view a_json) const; // root/world.json
 
-		[[nodiscard]] std::string ReadIni() const;
-		[[nodiscard]] std::string ReadLog() const;
+		[[nodiscard]] std::string              ReadIni() const;
+		[[nodiscard]] std::string              ReadLog() const;
 		[[nodiscard]] std::vector<std::string> LogLines() const;
 
 	private:
@@ -47,15 +47,15 @@ namespace vtest
 	};
 
 	[[nodiscard]] std::string ReadFile(const fs::path& a_file);
-	void WriteFile(const fs::path& a_file, std::string_view a_text);
+	void                      WriteFile(const fs::path& a_file, std::string_view a_text);
 
 	// One run of vessmark-sim on a game folder.
 	struct HostRun
 	{
 		int         exitCode{ -1 };
-		std::string output;    // standard output and error, interleaved
-		std::string log;       // the plugin's log file afterwards
-		std::string worldOut;  // the world written after the run (empty when not written)
+		std::string output;   // standard output and error, interleaved
+		std::string log;      // the plugin's log file afterwards
+		std::string worldOut; // the world written after the run (empty when not written)
 	};
 	// Writes a_world as the folder's world file and runs the host on it with a_args added.
 	[[nodiscard]] HostRun RunHost(const GameFolder& a_folder, std::string_view a_world, const std::vector<std::string>& a_args = {});
@@ -113,4 +113,4 @@ namespace vtest
 		std::unique_ptr<sim::PluginLibrary> _library;
 		Mode                                _mode{ Mode::SFSE };
 	};
-}
+} // namespace vtest

@@ -31,13 +31,13 @@ namespace
 
 	// Pieces that mean something somewhere in the patch language, and bytes that mean nothing.
 	constexpr std::string_view kPieces[] = { "[", "]", "|", "~", "*", "+", "^", "#", ",", "\"", "(", ")", "=", "_", "-", "/",
-		"\n", "\r\n", "\r", " ", "0x", "0", "9", "12", "-1", "1e40", "nan", "inf", ".5", "4294967296", "Weapon", "GameSettings",
-		"Reference", "Debug", "Filters", "Condition", "Cell", "fA", "iB", "uC", "bD", "sE", "Starfield.esm", "Mod.esp", "001234",
-		"000D01", "Rifle", "Tag", "Room", "minver=", "priority=", "onlyifpluginloaded=", "notify", "\xEF\xBB\xBF", "\xFF", "\x80",
-		std::string_view("\0", 1) };
+											 "\n", "\r\n", "\r", " ", "0x", "0", "9", "12", "-1", "1e40", "nan", "inf", ".5", "4294967296", "Weapon", "GameSettings",
+											 "Reference", "Debug", "Filters", "Condition", "Cell", "fA", "iB", "uC", "bD", "sE", "Starfield.esm", "Mod.esp", "001234",
+											 "000D01", "Rifle", "Tag", "Room", "minver=", "priority=", "onlyifpluginloaded=", "notify", "\xEF\xBB\xBF", "\xFF", "\x80",
+											 std::string_view("\0", 1) };
 
 	constexpr std::string_view kHeaders[] = { "[Weapon]", "[GameSettings]", "[Reference]", "[Debug]", "[Filters]", "[Condition]",
-		"[Cell]", "[Keyword]", "[weapon]", "[]", "[Weapon", "[LVLLItem]", "[Perk]" };
+											  "[Cell]", "[Keyword]", "[weapon]", "[]", "[Weapon", "[LVLLItem]", "[Perk]" };
 
 	// Lines of random pieces, with section headers often enough that every section sees them.
 	std::string RandomText(std::mt19937& a_random)
@@ -60,9 +60,9 @@ namespace
 
 	TEST(PatchTextRobustness, RandomFilesNeverHurtTheGame)
 	{
-		vtest::InProcessGame   game(kWorld);
-		const vtest::LogCapture log;  // keeps the test's output small
-		const vtest::DebugMode debug(true);
+		vtest::InProcessGame    game(kWorld);
+		const vtest::LogCapture log; // keeps the test's output small
+		const vtest::DebugMode  debug(true);
 		INI::bShowWarningsIfFormNotBuilt = true;
 		LoadedPlugins::Get();
 		GameSettings::Init();
@@ -83,4 +83,4 @@ namespace
 		INI::bShowWarningsIfFormNotBuilt = false;
 		Input::vFiles.clear();
 	}
-}
+} // namespace

@@ -25,7 +25,7 @@ namespace
 	namespace fs = std::filesystem;
 
 	std::string TableFile(const std::vector<REL::file::Entry>& a_entries, std::uint32_t a_count, const char (&a_magic)[5] = "VLIB",
-		std::uint32_t a_format = REL::file::kFormat)
+						  std::uint32_t a_format = REL::file::kFormat)
 	{
 		REL::file::Header header{};
 		std::memcpy(header.magic, a_magic, sizeof(header.magic));
@@ -105,19 +105,19 @@ namespace
 			const char*                message;
 		};
 		const std::vector<REL::file::Entry> entries{ { 1, 0x10 }, { 2, 0x20 } };
-		const Case cases[] = {
-			{ "no file", std::nullopt, 1,
-				"Fatal error: The address library file Data/SFSE/Plugins/versionlib-1-8-86-0\\.bin is missing or unreadable; "
-				"install the address library for this game version\\." },
-			{ "foreign file", TableFile(entries, 2, "ABCD"), 1,
-				"Fatal error: The address library file Data/SFSE/Plugins/versionlib-1-8-86-0\\.bin is damaged \\(not an address library\\); "
-				"reinstall the address library for this game version\\." },
-			{ "newer format", TableFile(entries, 2, "VLIB", REL::file::kFormat + 1), 1, "is damaged \\(unknown format\\)" },
-			{ "cut short", TableFile(entries, 3), 1, "is damaged \\(shorter than its header says\\)" },
-			{ "header only", std::string(4, 'V'), 1, "is damaged \\(no header\\)" },
-			{ "unknown identifier", TableFile(entries), 42,
-				"Fatal error: The address library has no entry for identifier 42; this game version is not supported by the plugin, "
-				"please wait for an update\\." },
+		const Case                          cases[] = {
+									 { "no file", std::nullopt, 1,
+									   "Fatal error: The address library file Data/SFSE/Plugins/versionlib-1-8-86-0\\.bin is missing or unreadable; "
+																"install the address library for this game version\\." },
+									 { "foreign file", TableFile(entries, 2, "ABCD"), 1,
+									   "Fatal error: The address library file Data/SFSE/Plugins/versionlib-1-8-86-0\\.bin is damaged \\(not an address library\\); "
+																"reinstall the address library for this game version\\." },
+									 { "newer format", TableFile(entries, 2, "VLIB", REL::file::kFormat + 1), 1, "is damaged \\(unknown format\\)" },
+									 { "cut short", TableFile(entries, 3), 1, "is damaged \\(shorter than its header says\\)" },
+									 { "header only", std::string(4, 'V'), 1, "is damaged \\(no header\\)" },
+									 { "unknown identifier", TableFile(entries), 42,
+									   "Fatal error: The address library has no entry for identifier 42; this game version is not supported by the plugin, "
+																"please wait for an update\\." },
 		};
 		for (const auto& test : cases) {
 			SCOPED_TRACE(test.what);
@@ -153,7 +153,10 @@ namespace
 		bool                     refuse = false;
 		int                      liveBlocks = 0;
 
-		RE::MemoryManager* GetManager() { return manager; }
+		RE::MemoryManager* GetManager()
+		{
+			return manager;
+		}
 
 		void* Allocate(RE::MemoryManager* a_manager, std::size_t a_size, std::uint32_t a_alignment, bool a_aligned)
 		{
@@ -173,7 +176,7 @@ namespace
 		}
 
 		RE::SettingCollection* settings = nullptr;
-	}
+	} // namespace fake
 
 	class PlatformGameServices : public PlatformAddressLibrary
 	{
@@ -204,7 +207,7 @@ namespace
 		};
 		const Case cases[] = {
 			{ "<ID=00012345>Old Sword", "<ID=00012345>New" },
-			{ "<ID=12", "<ID=12New" },  // a tag cut short is copied no further than the old text
+			{ "<ID=12", "<ID=12New" }, // a tag cut short is copied no further than the old text
 			{ "<ID=", "<ID=New" },
 			{ "<ID", "New" },
 			{ "Plain name", "New" },
@@ -220,7 +223,7 @@ namespace
 
 			EXPECT_EQ(name.view(), test.expected);
 			const std::vector<std::string> expectedEvents{ "release " + std::string(test.old ? test.old : ""),
-				"set " + std::string(test.expected) + " flag 1" };
+														   "set " + std::string(test.expected) + " flag 1" };
 			EXPECT_EQ(fake::events, expectedEvents);
 		}
 	}
@@ -253,4 +256,4 @@ namespace
 		EXPECT_EQ(RE::GameHeapAllocate(16), nullptr);
 		EXPECT_DEATH(static_cast<void>(RE::GameHeapAllocateOrFail(16)), "Fatal error: out of memory");
 	}
-}
+} // namespace

@@ -88,10 +88,13 @@ namespace
 			return wanted ? const_cast<SFSE::MessagingInterface*>(&messaging) : nullptr;
 		}
 
-		SFSE::PluginHandle GetPluginHandle() { return kHandle; }
+		SFSE::PluginHandle GetPluginHandle()
+		{
+			return kHandle;
+		}
 
 		const SFSE::LoadInterface load{ 0, 0, 0, 0, &QueryInterface, &GetPluginHandle, nullptr };
-	}
+	} // namespace fake
 
 	void OnMessage(SFSE::MessagingInterface::Message*) {}
 
@@ -138,4 +141,4 @@ namespace
 	{
 		EXPECT_DEATH(SFSE::Init(nullptr), "Fatal error: The plugin was started without SFSE's load interface");
 	}
-}
+} // namespace

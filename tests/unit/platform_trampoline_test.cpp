@@ -15,7 +15,10 @@ namespace
 {
 	using Function = int (*)(int);
 
-	int Original(int a_value) { return a_value * 2; }
+	int Original(int a_value)
+	{
+		return a_value * 2;
+	}
 
 	Function g_callThrough = nullptr;
 	int      g_hookCalls = 0;
@@ -33,8 +36,14 @@ namespace
 	};
 	CodePage g_code;
 
-	std::uintptr_t Address(const void* a_pointer) { return reinterpret_cast<std::uintptr_t>(a_pointer); }
-	std::uintptr_t Address(Function a_function) { return reinterpret_cast<std::uintptr_t>(a_function); }
+	std::uintptr_t Address(const void* a_pointer)
+	{
+		return reinterpret_cast<std::uintptr_t>(a_pointer);
+	}
+	std::uintptr_t Address(Function a_function)
+	{
+		return reinterpret_cast<std::uintptr_t>(a_function);
+	}
 
 	void PlaceCall(std::uint8_t* a_site, std::uintptr_t a_target)
 	{
@@ -95,7 +104,7 @@ namespace
 
 		site[0] = 0x90;
 		EXPECT_DEATH(static_cast<void>(trampoline.write_call<5>(Address(site), Address(&Hook))),
-			"Fatal error: The game code at 0x\\w+ is not the call the plugin expects \\(first byte 90\\); this game version is not supported by the plugin\\.");
+					 "Fatal error: The game code at 0x\\w+ is not the call the plugin expects \\(first byte 90\\); this game version is not supported by the plugin\\.");
 		EXPECT_EQ(site[0], 0x90);
 
 		std::uint8_t* second = site + 16;
@@ -103,6 +112,6 @@ namespace
 		PlaceCall(second, Address(&Original));
 		static_cast<void>(trampoline.write_call<5>(Address(site), Address(&Hook)));
 		EXPECT_DEATH(static_cast<void>(trampoline.write_call<5>(Address(second), Address(&Hook))),
-			"Fatal error: The trampoline \"Test Trampoline\" is full \\(14 of 14 bytes used, 14 more needed\\)");
+					 "Fatal error: The trampoline \"Test Trampoline\" is full \\(14 of 14 bytes used, 14 more needed\\)");
 	}
-}
+} // namespace

@@ -75,4 +75,4 @@ namespace
 		REPORT("nor {}", "this");
 		EXPECT_TRUE(Console().empty());
 	}
-}
+} // namespace

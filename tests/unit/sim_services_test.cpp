@@ -48,7 +48,7 @@ namespace
 
 		RE::GameHeapFree(block);
 		EXPECT_FALSE(game().IsLiveHeapBlock(block));
-		RE::GameHeapFree(block);  // twice
+		RE::GameHeapFree(block); // twice
 		int foreign = 0;
 		RE::GameHeapFree(&foreign);
 
@@ -89,7 +89,7 @@ namespace
 		RE::GameFixedStringRelease(second);
 		EXPECT_EQ(game().StringReferences("Iron"), 0u);
 
-		RE::GameFixedStringRelease(second);  // null: holds nothing
+		RE::GameFixedStringRelease(second); // null: holds nothing
 		EXPECT_TRUE(game().Faults().empty());
 		const char        text[] = "not pooled";
 		RE::BSFixedString stray{ text };
@@ -110,9 +110,9 @@ namespace
 		void** vtable;
 		union
 		{
-			float       f;
+			float        f;
 			std::int32_t i;
-			char*       s;
+			char*        s;
 		} value;
 		std::byte   pad10[8];
 		const char* name;
@@ -129,7 +129,7 @@ namespace
 		EXPECT_EQ(scale->value.f, 1.5f);
 
 		scale->value.f = 4.0f;
-		reinterpret_cast<void (*)(void*)>(scale->vtable[2])(scale);  // the third virtual function
+		reinterpret_cast<void (*)(void*)>(scale->vtable[2])(scale); // the third virtual function
 		RE::NotifySettingChanged(reinterpret_cast<RE::Setting*>(scale));
 		RE::NotifySettingChanged(reinterpret_cast<RE::Setting*>(scale));
 		EXPECT_EQ(game().SettingAsText("fScale"), "4");
@@ -176,14 +176,14 @@ namespace
 		ASSERT_EQ(seen.size(), 1u);
 		EXPECT_TRUE(game().Faults().empty());
 
-		RE::ShowMessageBox(RE::RefreshMessageBoxManager(), data);  // destroyed
+		RE::ShowMessageBox(RE::RefreshMessageBoxManager(), data); // destroyed
 		RE::MessageBoxData dirty{};
 		dirty.data[10] = std::byte{ 1 };
 		RE::CreateMessageBoxData(dirty, "T", "B", 0, 20);
 		RE::DestroyMessageBoxData(dirty);
 		EXPECT_EQ(game().MessageBoxes().size(), 1u);
 		const std::vector<std::string> faults{ "message box: shown with data that names no built box",
-			"message box: data built without being zeroed first" };
+											   "message box: data built without being zeroed first" };
 		EXPECT_EQ(game().Faults(), faults);
 	}
 
@@ -203,7 +203,7 @@ namespace
 
 	TEST_F(SimServices, AddressTableListsEveryIdentifierSorted)
 	{
-		std::ifstream in(_game.folder().root() / REL::file::kName, std::ios::binary);
+		std::ifstream     in(_game.folder().root() / REL::file::kName, std::ios::binary);
 		REL::file::Header header{};
 		in.read(reinterpret_cast<char*>(&header), sizeof(header));
 		ASSERT_TRUE(in);
@@ -270,4 +270,4 @@ namespace
 		ASSERT_FALSE(permissions.empty());
 		EXPECT_EQ(permissions[1], '-') << permissions;
 	}
-}
+} // namespace

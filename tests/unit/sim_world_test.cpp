@@ -42,7 +42,7 @@ namespace
 		{
 			std::string world;
 			std::string where;
-			std::string reason;  // the start of the reason
+			std::string reason; // the start of the reason
 		};
 		const Case cases[] = {
 			{ "{\n  \"plugins\": [,]\n}", "line 2, column 15", "not valid JSON: syntax error" },
@@ -67,31 +67,31 @@ namespace
 			{ WithForms(R"({"type": "Weapon", "plugin": "Starfield.esm", "id": ""})"), "forms[0].id", "bad hex" },
 			{ WithForms(R"({"type": "Weapon", "plugin": "Starfield.esm", "id": 5})"), "forms[0].id", "wrong value kind" },
 			{ WithForms(weapon + R"(, {"type": "Armor", "plugin": "Starfield.esm", "id": "01"})"), "forms[1].id",
-				"duplicate form id 00000001 (also forms[0])" },
+			  "duplicate form id 00000001 (also forms[0])" },
 			{ WithForms(weapon + R"(, {"type": "Armor", "plugin": "Mod.esp", "id": "2", "editorID": "Gun"})"), "forms[1].editorID",
-				"duplicate editor ID \"Gun\" (also forms[0])" },
+			  "duplicate editor ID \"Gun\" (also forms[0])" },
 			{ WithForms(R"({"type": "Weapon", "plugin": "Starfield.esm", "id": "1", "editorID": "A~B"})"), "forms[0].editorID",
-				"an editor ID must not" },
+			  "an editor ID must not" },
 			{ WithForms(R"({"type": "Weapon", "plugin": "Starfield.esm", "id": "1", "damage": 5})"), "forms[0].damage",
-				"unknown member of Weapon" },
+			  "unknown member of Weapon" },
 			{ WithForms(global + R"(, "value": "high"})"), "forms[0].value", "wrong value kind: expected a number, found a string" },
 			{ WithForms(global + R"(, "value": 1e39})"), "forms[0].value", "wrong value kind: 1e+39 is out of range" },
 			{ WithForms(R"({"type": "Misc", "plugin": "Starfield.esm", "id": "3", "value": 2147483648})"), "forms[0].value",
-				"wrong value kind: 2147483648 is out of range" },
+			  "wrong value kind: 2147483648 is out of range" },
 			{ WithForms(R"({"type": "Misc", "plugin": "Starfield.esm", "id": "3", "value": 1.5})"), "forms[0].value",
-				"wrong value kind: expected an integer" },
+			  "wrong value kind: expected an integer" },
 			{ WithForms(R"({"type": "NPC", "plugin": "Starfield.esm", "id": "3", "level": -1})"), "forms[0].level", "wrong value kind" },
 			{ WithForms(R"({"type": "Misc", "plugin": "Starfield.esm", "id": "3", "model": 7})"), "forms[0].model", "wrong value kind" },
 			{ WithForms(R"({"type": "Cell", "plugin": "Starfield.esm", "id": "3", "references": ["Nowhere"]})"), "forms[0].references[0]",
-				"dangling reference: no form \"Nowhere\"" },
+			  "dangling reference: no form \"Nowhere\"" },
 			{ WithForms(R"({"type": "Cell", "plugin": "Starfield.esm", "id": "3", "references": ["Mod.esp~000009"]})"),
-				"forms[0].references[0]", "dangling reference" },
+			  "forms[0].references[0]", "dangling reference" },
 			{ WithForms(weapon + R"(, {"type": "Cell", "plugin": "Starfield.esm", "id": "3", "references": [null, "Gun"]})"),
-				"forms[1].references[1]", "wrong form type: \"Gun\" is a Weapon, expected Reference or Actor" },
+			  "forms[1].references[1]", "wrong form type: \"Gun\" is a Weapon, expected Reference or Actor" },
 			{ WithForms(R"({"type": "Cell", "plugin": "Starfield.esm", "id": "3", "references": "Gun"})"), "forms[0].references",
-				"wrong value kind: expected an array" },
+			  "wrong value kind: expected an array" },
 			{ WithForms(weapon + R"(, {"type": "Constructible", "plugin": "Starfield.esm", "id": "3", "buildLimit": "Gun"})"),
-				"forms[1].buildLimit", "wrong form type" },
+			  "forms[1].buildLimit", "wrong form type" },
 			{ WithForms("7"), "forms[0]", "wrong value kind: expected an object" },
 			{ R"({"plugins": [], "settings": {"fScale": "big"}})", "settings.fScale", "wrong value kind: expected a number" },
 			{ R"({"plugins": [], "settings": {"iCount": 1.5}})", "settings.iCount", "wrong value kind: expected an integer" },
@@ -172,7 +172,7 @@ namespace
 			{ "type": "Reference", "plugin": "Mod.esp", "id": "800", "editorID": "CrateRef" },
 			{ "type": "Cell", "plugin": "Starfield.esm", "id": "20", "references": ["CrateRef"] },
 			{ "type": "Misc", "plugin": "Mod.esp", "id": "7" })"),
-			error);
+												   error);
 		ASSERT_NE(game, nullptr) << error.ToString();
 		const auto forms = Json::parse(game->ToJson())["forms"];
 		EXPECT_EQ(forms[1]["references"], Json::parse(R"(["Mod.esp~000800"])"));
@@ -218,9 +218,9 @@ namespace
 				continue;
 			}
 			SCOPED_TRACE(std::string(layout.name));
-			Json world = Json::parse(R"({ "plugins": ["Starfield.esm"], "forms": [] })");
-			Json form = { { "type", layout.name }, { "plugin", "Starfield.esm" }, { "id", "000001" } };
-			std::uint32_t nextID = 0x100;
+			Json                       world = Json::parse(R"({ "plugins": ["Starfield.esm"], "forms": [] })");
+			Json                       form = { { "type", layout.name }, { "plugin", "Starfield.esm" }, { "id", "000001" } };
+			std::uint32_t              nextID = 0x100;
 			std::vector<std::uint32_t> targets;
 			for (const sim::MemberLayout& member : layout.members) {
 				const auto  targetType = member.accepts[0] == RE::FormType{} ? RE::FormType::Global : member.accepts[0];
@@ -250,45 +250,42 @@ namespace
 				case sim::MemberKind::Form:
 					EXPECT_EQ(*reinterpret_cast<RE::TESForm* const*>(place), target);
 					break;
-				case sim::MemberKind::FormArray:
-					{
-						const auto& array = *reinterpret_cast<const RE::BSTArray<RE::TESForm*>*>(place);
-						ASSERT_EQ(array.size(), 2u);
-						EXPECT_EQ(array[0], target);
-						EXPECT_EQ(array[1], nullptr);
-						EXPECT_TRUE(game->IsLiveHeapBlock(array.data())) << "a game array lives on the game heap";
-						break;
-					}
+				case sim::MemberKind::FormArray: {
+					const auto& array = *reinterpret_cast<const RE::BSTArray<RE::TESForm*>*>(place);
+					ASSERT_EQ(array.size(), 2u);
+					EXPECT_EQ(array[0], target);
+					EXPECT_EQ(array[1], nullptr);
+					EXPECT_TRUE(game->IsLiveHeapBlock(array.data())) << "a game array lives on the game heap";
+					break;
+				}
 				case sim::MemberKind::PooledString:
-				case sim::MemberKind::LocalizedString:
-					{
-						const auto& text = *reinterpret_cast<const RE::BSFixedString*>(place);
-						EXPECT_EQ(text.view(), form[std::string(member.name)].get<std::string>());
-						EXPECT_EQ(game->StringReferences(text.view()), 1u);
-						break;
-					}
-				default:
-					{
-						Json value;
-						sim::WorldError ignored;
-						if (member.kind == sim::MemberKind::Float) {
-							float f;
-							std::memcpy(&f, place, sizeof(f));
-							value = f;
-						} else if (member.kind == sim::MemberKind::Bool) {
-							value = *reinterpret_cast<const std::uint8_t*>(place) == 1;
-						} else {
-							std::int64_t number = 0;
-							std::memcpy(&number, place, sim::MemberSize(member.kind));
-							const auto bits = 8 * sim::MemberSize(member.kind);
-							const bool isSigned = member.kind == sim::MemberKind::Int32 || member.kind == sim::MemberKind::Int16;
-							if (isSigned && bits < 64 && (number >> (bits - 1)) & 1) {
-								number -= std::int64_t{ 1 } << bits;
-							}
-							value = number;
+				case sim::MemberKind::LocalizedString: {
+					const auto& text = *reinterpret_cast<const RE::BSFixedString*>(place);
+					EXPECT_EQ(text.view(), form[std::string(member.name)].get<std::string>());
+					EXPECT_EQ(game->StringReferences(text.view()), 1u);
+					break;
+				}
+				default: {
+					Json            value;
+					sim::WorldError ignored;
+					if (member.kind == sim::MemberKind::Float) {
+						float f;
+						std::memcpy(&f, place, sizeof(f));
+						value = f;
+					} else if (member.kind == sim::MemberKind::Bool) {
+						value = *reinterpret_cast<const std::uint8_t*>(place) == 1;
+					} else {
+						std::int64_t number = 0;
+						std::memcpy(&number, place, sim::MemberSize(member.kind));
+						const auto bits = 8 * sim::MemberSize(member.kind);
+						const bool isSigned = member.kind == sim::MemberKind::Int32 || member.kind == sim::MemberKind::Int16;
+						if (isSigned && bits < 64 && (number >> (bits - 1)) & 1) {
+							number -= std::int64_t{ 1 } << bits;
 						}
-						EXPECT_EQ(value, form[std::string(member.name)]);
+						value = number;
 					}
+					EXPECT_EQ(value, form[std::string(member.name)]);
+				}
 				}
 			}
 			EXPECT_TRUE(game->Faults().empty());
@@ -298,7 +295,7 @@ namespace
 	// The data handler as the plugin's platform reads it through the published address table.
 	TEST(SimWorld, DataHandlerHoldsFilesAndFormsInLoadOrder)
 	{
-		const std::string longName(300, 'x');
+		const std::string    longName(300, 'x');
 		vtest::InProcessGame inProcess(fmt::format(R"({{
 			"plugins": ["Starfield.esm", "Mod.esp", "{}.esm"],
 			"forms": [
@@ -309,9 +306,9 @@ namespace
 				{{ "type": "Cell", "plugin": "Starfield.esm", "id": "5", "references": ["Starfield.esm~4"] }}
 			]
 		}})",
-			longName));
+												   longName));
 		REL::IDDatabase::reset();
-		const sim::Game& game = inProcess.game();
+		const sim::Game&          game = inProcess.game();
 		RE::TESDataHandler* const handler = RE::GetDataHandler();
 		ASSERT_NE(handler, nullptr);
 
@@ -353,7 +350,7 @@ namespace
 	{
 		vtest::InProcessGame inProcess(WithForms(R"({ "type": "Weapon", "plugin": "Mod.esp", "id": "1", "editorID": "Gun" })"));
 		REL::IDDatabase::reset();
-		const sim::Game& game = inProcess.game();
+		const sim::Game&  game = inProcess.game();
 		RE::BSFixedString name{};
 		RE::GameFixedStringSet(name, "Gun");
 		EXPECT_EQ(RE::LookupFormByEditorID(name), game.FindByEditorID("Gun"));
@@ -363,4 +360,4 @@ namespace
 		EXPECT_EQ(game.EditorIDLookups(), 1u);
 		EXPECT_EQ(game.FormIDLookups(), 2u);
 	}
-}
+} // namespace

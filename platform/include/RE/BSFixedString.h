@@ -15,12 +15,12 @@ namespace RE
 		class BSFixedString
 		{
 		public:
-			[[nodiscard]] const CharT* c_str() const noexcept { return _data ? _data : empty_text(); }
-			[[nodiscard]] const CharT* data() const noexcept { return _data; }
-			[[nodiscard]] bool         empty() const noexcept { return !_data || *_data == 0; }
+			[[nodiscard]] const CharT*                  c_str() const noexcept { return _data ? _data : empty_text(); }
+			[[nodiscard]] const CharT*                  data() const noexcept { return _data; }
+			[[nodiscard]] bool                          empty() const noexcept { return !_data || *_data == 0; }
 			[[nodiscard]] std::basic_string_view<CharT> view() const noexcept { return c_str(); }
 
-			const CharT* _data;  // 00
+			const CharT* _data; // 00
 
 		private:
 			static const CharT* empty_text() noexcept
@@ -29,7 +29,7 @@ namespace RE
 				return nothing;
 			}
 		};
-	}
+	} // namespace detail
 
 	using BSFixedString = detail::BSFixedString<char, false>;
 	static_assert(sizeof(BSFixedString) == 0x8);
@@ -39,10 +39,10 @@ namespace RE
 	class BGSLocalizedString
 	{
 	public:
-		[[nodiscard]] const char* c_str() const noexcept { return _text.c_str(); }
+		[[nodiscard]] const char*      c_str() const noexcept { return _text.c_str(); }
 		[[nodiscard]] std::string_view view() const noexcept { return _text.view(); }
 
-		BSFixedString _text;  // 00
+		BSFixedString _text; // 00
 	};
 	static_assert(sizeof(BGSLocalizedString) == 0x8);
-}
+} // namespace RE

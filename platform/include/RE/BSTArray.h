@@ -47,7 +47,7 @@ namespace RE
 		iterator insert(const_iterator a_pos, const T& a_value)
 		{
 			const auto index = static_cast<size_type>(a_pos - _data);
-			const T    copy = a_value;  // a_value may live inside the old block
+			const T    copy = a_value; // a_value may live inside the old block
 			if (_size == _capacity) {
 				grow(_capacity ? _capacity * 2 : 4);
 			}
@@ -87,9 +87,9 @@ namespace RE
 			}
 		}
 
-		size_type _size;      // 00
-		size_type _capacity;  // 04
-		T*        _data;      // 08
+		size_type _size;     // 00
+		size_type _capacity; // 04
+		T*        _data;     // 08
 
 	private:
 		void grow(size_type a_capacity)
@@ -106,4 +106,4 @@ namespace RE
 		}
 	};
 	static_assert(sizeof(BSTArray<void*>) == 0x10);
-}
+} // namespace RE

@@ -48,4 +48,4 @@ namespace RE
 		TerminalMenu = 200,
 		AVMData = 212,
 	};
-}
+} // namespace RE

@@ -10,11 +10,11 @@ namespace RE
 {
 	// The game's record classes the plugin edits. Each carries its form-type number; members are
 	// declared at the game's offsets as the code that edits them needs them.
-#define VSMK_FORM_CLASS(a_class, a_type)                               \
-	class a_class : public TESForm                                     \
-	{                                                                  \
-	public:                                                            \
-		static constexpr auto FORMTYPE = FormType::a_type;             \
+#define VSMK_FORM_CLASS(a_class, a_type)                   \
+	class a_class : public TESForm                         \
+	{                                                      \
+	public:                                                \
+		static constexpr auto FORMTYPE = FormType::a_type; \
 	}
 
 	VSMK_FORM_CLASS(BGSKeyword, Keyword);
@@ -65,8 +65,8 @@ namespace RE
 	public:
 		static constexpr auto FORMTYPE = FormType::Cell;
 
-		std::byte                pad38[0x48];  // 38
-		BSTArray<TESObjectREFR*> references;   // 80
+		std::byte                pad38[0x48]; // 38
+		BSTArray<TESObjectREFR*> references;  // 80
 	};
 	static_assert(offsetof(TESObjectCELL, references) == 0x80);
 	static_assert(offsetof(TESObjectCELL, references) + offsetof(BSTArray<TESObjectREFR*>, _data) == 0x88);
@@ -78,8 +78,8 @@ namespace RE
 		public:
 			static constexpr auto FORMTYPE = FormType::ObjectModification;
 		};
-	}
-}
+	} // namespace BGSMod::Attachment
+} // namespace RE
 
 // Game records the kit does not declare; the plugin declares them with the members it touches.
 class BGSAVMData : public RE::TESForm

@@ -28,17 +28,17 @@ namespace RE
 	// One row of the game's form-type table, indexed by the form-type byte.
 	struct FormTypeInfo
 	{
-		const char*   name;       // 00
-		std::uint32_t signature;  // 08
-		std::uint32_t pad0C;      // 0C
+		const char*   name;      // 00
+		std::uint32_t signature; // 08
+		std::uint32_t pad0C;     // 0C
 	};
 	static_assert(sizeof(FormTypeInfo) == 16);
 
 	// One row of the game's script-function table.
 	struct ScriptFunction
 	{
-		const char* name;         // 00
-		std::byte   rest[80];     // 08
+		const char* name;     // 00
+		std::byte   rest[80]; // 08
 	};
 	static_assert(sizeof(ScriptFunction) == 88);
 	inline constexpr std::size_t kScriptFunctionCount = 961;
@@ -70,5 +70,5 @@ namespace RE
 		using SettingCollectionGlobal = SettingCollection*;
 		using MessageBoxManagerGlobal = MessageBoxManager*;
 		using ConsoleLogGlobal = ConsoleLog*;
-	}
-}
+	} // namespace abi
+} // namespace RE

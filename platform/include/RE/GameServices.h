@@ -12,8 +12,8 @@
 namespace RE
 {
 	[[nodiscard]] TESDataHandler* GetDataHandler();
-	void LockFormArray(TESFormArrayEntry& a_entry);
-	void UnlockFormArray(TESFormArrayEntry& a_entry);
+	void                          LockFormArray(TESFormArrayEntry& a_entry);
+	void                          UnlockFormArray(TESFormArrayEntry& a_entry);
 
 	[[nodiscard]] TESForm* LookupFormByEditorID(const BSFixedString& a_editorID);
 	[[nodiscard]] TESForm* LookupFormByID(std::uint32_t a_formID);
@@ -25,20 +25,20 @@ namespace RE
 
 	// A block from the game heap, or null when the heap refuses.
 	[[nodiscard]] void* GameHeapAllocate(std::size_t a_size);
-	void GameHeapFree(void* a_block);
+	void                GameHeapFree(void* a_block);
 	// A block for a game record: the game heap refusing it ends the process (the kit's "out of memory").
 	[[nodiscard]] void* GameHeapAllocateOrFail(std::size_t a_size);
 
 	[[nodiscard]] SettingCollection* GetSettingCollection();
-	[[nodiscard]] Setting* LookupSettingByName(SettingCollection* a_collection, const char* a_name);
-	void NotifySettingChanged(Setting* a_setting);
+	[[nodiscard]] Setting*           LookupSettingByName(SettingCollection* a_collection, const char* a_name);
+	void                             NotifySettingChanged(Setting* a_setting);
 
 	[[nodiscard]] MessageBoxManager* RefreshMessageBoxManager();
-	void CreateMessageBoxData(MessageBoxData& a_data, const char* a_title, const char* a_body, std::int32_t a_arg4, std::int32_t a_arg5);
-	void ShowMessageBox(MessageBoxManager* a_manager, MessageBoxData& a_data);
-	void DestroyMessageBoxData(MessageBoxData& a_data);
+	void                             CreateMessageBoxData(MessageBoxData& a_data, const char* a_title, const char* a_body, std::int32_t a_arg4, std::int32_t a_arg5);
+	void                             ShowMessageBox(MessageBoxManager* a_manager, MessageBoxData& a_data);
+	void                             DestroyMessageBoxData(MessageBoxData& a_data);
 
-	[[nodiscard]] const FormTypeInfo* GetFormTypeTable();
+	[[nodiscard]] const FormTypeInfo*   GetFormTypeTable();
 	[[nodiscard]] const ScriptFunction* GetScriptFunctionTable();
 
 	[[nodiscard]] ConsoleLog* ConsoleLogGet();
@@ -50,4 +50,4 @@ namespace RE
 		const REL::Relocation<abi::ConsolePrint> print{ ID::ConsolePrint };
 		print(ConsoleLogGet(), a_format, a_args...);
 	}
-}
+} // namespace RE

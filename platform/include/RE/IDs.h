@@ -8,15 +8,15 @@ namespace RE::ID
 {
 	namespace GameDataReset
 	{
-		inline constexpr REL::ID Function{ 148887 };
+		inline constexpr REL::ID        Function{ 148887 };
 		inline constexpr std::ptrdiff_t BeforeResetCall = 0x144C;
 		inline constexpr std::ptrdiff_t AfterResetCall = 0x15C0;
-	}
+	} // namespace GameDataReset
 	namespace GamepassDataLoaded
 	{
-		inline constexpr REL::ID Function{ 148945 };
+		inline constexpr REL::ID        Function{ 148945 };
 		inline constexpr std::ptrdiff_t DataLoadedCall = 0x1081;
-	}
+	} // namespace GamepassDataLoaded
 
 	inline constexpr REL::ID DataHandler{ 825890 };
 	inline constexpr REL::ID LockFormArray{ 178605 };
@@ -39,4 +39,4 @@ namespace RE::ID
 	inline constexpr REL::ID ScriptFunctions{ 841467 };
 	inline constexpr REL::ID ConsoleLog{ 879277 };
 	inline constexpr REL::ID ConsolePrint{ 166358 };
-}
+} // namespace RE::ID

@@ -13,8 +13,8 @@ namespace RE
 	{
 	public:
 		[[nodiscard]] std::uint32_t GetFormID() const noexcept { return formID; }
-		[[nodiscard]] FormType GetFormType() const noexcept { return static_cast<FormType>(formType); }
-		[[nodiscard]] bool Is(FormType a_type) const noexcept { return GetFormType() == a_type; }
+		[[nodiscard]] FormType      GetFormType() const noexcept { return static_cast<FormType>(formType); }
+		[[nodiscard]] bool          Is(FormType a_type) const noexcept { return GetFormType() == a_type; }
 
 		template <class T>
 		[[nodiscard]] T* As() noexcept
@@ -22,14 +22,14 @@ namespace RE
 			return Is(T::FORMTYPE) ? static_cast<T*>(this) : nullptr;
 		}
 
-		void*         vtable;        // 00
-		std::byte     pad08[0x20];   // 08
-		std::uint32_t formID;        // 28
-		std::byte     pad2C[0x2];    // 2C
-		std::uint8_t  formType;      // 2E
-		std::byte     pad2F[0x9];    // 2F
+		void*         vtable;      // 00
+		std::byte     pad08[0x20]; // 08
+		std::uint32_t formID;      // 28
+		std::byte     pad2C[0x2];  // 2C
+		std::uint8_t  formType;    // 2E
+		std::byte     pad2F[0x9];  // 2F
 	};
 	static_assert(offsetof(TESForm, formID) == 0x28);
 	static_assert(offsetof(TESForm, formType) == 0x2E);
 	static_assert(sizeof(TESForm) == 0x38);
-}
+} // namespace RE

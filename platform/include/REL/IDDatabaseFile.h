@@ -14,7 +14,7 @@ namespace REL::file
 	{
 		char          magic[4];
 		std::uint32_t format;
-		std::uint32_t gameVersion;  // packed like SFSE::PackVersion
+		std::uint32_t gameVersion; // packed like SFSE::PackVersion
 		std::uint32_t count;
 	};
 	static_assert(sizeof(Header) == 16);
@@ -25,4 +25,4 @@ namespace REL::file
 		std::int64_t  offset;
 	};
 	static_assert(sizeof(Entry) == 16);
-}
+} // namespace REL::file

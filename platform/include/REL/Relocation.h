@@ -29,7 +29,8 @@ namespace REL
 	class ID
 	{
 	public:
-		constexpr explicit ID(std::uint64_t a_id) noexcept : _id(a_id) {}
+		constexpr explicit ID(std::uint64_t a_id) noexcept :
+			_id(a_id) {}
 
 		[[nodiscard]] constexpr std::uint64_t id() const noexcept { return _id; }
 		[[nodiscard]] std::uintptr_t          offset() const { return IDDatabase::offset(_id); }
@@ -52,7 +53,7 @@ namespace REL
 		[[nodiscard]] T              get() const noexcept { return reinterpret_cast<T>(_address); }
 
 		template <class... Args>
-			requires std::is_pointer_v<T> && std::is_function_v<std::remove_pointer_t<T>>
+		requires std::is_pointer_v<T> && std::is_function_v<std::remove_pointer_t<T>>
 		decltype(auto) operator()(Args&&... a_args) const
 		{
 			return get()(std::forward<Args>(a_args)...);
@@ -61,4 +62,4 @@ namespace REL
 	private:
 		std::uintptr_t _address;
 	};
-}
+} // namespace REL

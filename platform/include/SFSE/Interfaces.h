@@ -17,13 +17,13 @@ namespace SFSE
 			kTrampoline = 2,
 		};
 
-		std::uint32_t sfseVersion;                          // 00
-		std::uint32_t runtimeVersion;                       // 04
-		std::uint32_t editorVersion;                        // 08
-		std::uint32_t isEditor;                             // 0C
-		void*        (*QueryInterface)(std::uint32_t a_id);  // 10
-		PluginHandle (*GetPluginHandle)();                  // 18
-		const void*  (*GetPluginInfo)(const char* a_name);   // 20
+		std::uint32_t sfseVersion;                        // 00
+		std::uint32_t runtimeVersion;                     // 04
+		std::uint32_t editorVersion;                      // 08
+		std::uint32_t isEditor;                           // 0C
+		void* (*QueryInterface)(std::uint32_t a_id);      // 10
+		PluginHandle (*GetPluginHandle)();                // 18
+		const void* (*GetPluginInfo)(const char* a_name); // 20
 	};
 
 	// SFSE's message bus between SFSE and the plugins.
@@ -33,22 +33,22 @@ namespace SFSE
 		{
 			kPostLoad = 0,
 			kPostPostLoad = 1,
-			kPostDataLoad = 2,  // the game has loaded its data
+			kPostDataLoad = 2, // the game has loaded its data
 		};
 
 		struct Message
 		{
-			const char*   sender;   // 00
-			std::uint32_t type;     // 08
-			std::uint32_t dataLen;  // 0C
-			void*         data;     // 10
+			const char*   sender;  // 00
+			std::uint32_t type;    // 08
+			std::uint32_t dataLen; // 0C
+			void*         data;    // 10
 		};
 
 		using EventCallback = void (*)(Message* a_message);
 
-		std::uint32_t interfaceVersion;                                                                  // 00
-		bool (*RegisterListener)(PluginHandle a_listener, const char* a_sender, EventCallback a_handler);  // 08
-		bool (*Dispatch)(PluginHandle a_sender, std::uint32_t a_type, void* a_data, std::uint32_t a_len, const char* a_receiver);  // 10
+		std::uint32_t interfaceVersion;                                                                                           // 00
+		bool (*RegisterListener)(PluginHandle a_listener, const char* a_sender, EventCallback a_handler);                         // 08
+		bool (*Dispatch)(PluginHandle a_sender, std::uint32_t a_type, void* a_data, std::uint32_t a_len, const char* a_receiver); // 10
 	};
 
 	// The kit's start-up for a plugin loaded by SFSE: keeps the interfaces and the plugin's handle and
@@ -65,4 +65,4 @@ namespace SFSE
 
 	// Registers a_callback for the messages of a_sender; false when SFSE refuses.
 	[[nodiscard]] bool RegisterListener(const char* a_sender, MessagingInterface::EventCallback a_callback);
-}
+} // namespace SFSE

@@ -12,7 +12,8 @@ namespace SFSE
 	class Trampoline
 	{
 	public:
-		explicit Trampoline(std::string a_name) : _name(std::move(a_name)) {}
+		explicit Trampoline(std::string a_name) :
+			_name(std::move(a_name)) {}
 		Trampoline(const Trampoline&) = delete;
 		Trampoline& operator=(const Trampoline&) = delete;
 
@@ -30,9 +31,9 @@ namespace SFSE
 			return write_call5(a_src, a_dst);
 		}
 
-		[[nodiscard]] std::size_t capacity() const noexcept { return _capacity; }
-		[[nodiscard]] std::size_t allocated_size() const noexcept { return _used; }
-		[[nodiscard]] std::size_t free_size() const noexcept { return _capacity - _used; }
+		[[nodiscard]] std::size_t        capacity() const noexcept { return _capacity; }
+		[[nodiscard]] std::size_t        allocated_size() const noexcept { return _used; }
+		[[nodiscard]] std::size_t        free_size() const noexcept { return _capacity - _used; }
 		[[nodiscard]] const std::string& name() const noexcept { return _name; }
 
 	private:
@@ -47,5 +48,5 @@ namespace SFSE
 
 	// The kit's "Default Trampoline".
 	[[nodiscard]] Trampoline& GetTrampoline();
-	void AllocTrampoline(std::size_t a_size);
-}
+	void                      AllocTrampoline(std::size_t a_size);
+} // namespace SFSE

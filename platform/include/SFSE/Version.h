@@ -17,16 +17,16 @@ namespace SFSE
 	{
 		static constexpr std::uint32_t kVersion = 1;
 
-		std::uint32_t dataVersion;               // 000
-		std::uint32_t pluginVersion;             // 004
-		char          pluginName[256];           // 008
-		char          author[256];               // 108
-		std::uint32_t addressIndependence;       // 208
-		std::uint32_t structureIndependence;     // 20C
-		std::uint32_t compatibleVersions[16];    // 210
-		std::uint32_t seVersionRequired;         // 250
-		std::uint32_t reservedNonBreaking;       // 254
-		std::uint32_t reservedBreaking;          // 258
+		std::uint32_t dataVersion;            // 000
+		std::uint32_t pluginVersion;          // 004
+		char          pluginName[256];        // 008
+		char          author[256];            // 108
+		std::uint32_t addressIndependence;    // 208
+		std::uint32_t structureIndependence;  // 20C
+		std::uint32_t compatibleVersions[16]; // 210
+		std::uint32_t seVersionRequired;      // 250
+		std::uint32_t reservedNonBreaking;    // 254
+		std::uint32_t reservedBreaking;       // 258
 	};
 	static_assert(offsetof(PluginVersionData, pluginName) == 0x008);
 	static_assert(offsetof(PluginVersionData, author) == 0x108);
@@ -34,4 +34,4 @@ namespace SFSE
 	static_assert(offsetof(PluginVersionData, compatibleVersions) == 0x210);
 	static_assert(offsetof(PluginVersionData, seVersionRequired) == 0x250);
 	static_assert(sizeof(PluginVersionData) == 0x25C);
-}
+} // namespace SFSE

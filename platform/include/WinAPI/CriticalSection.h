@@ -21,4 +21,4 @@ namespace WinAPI
 		struct Impl;
 		std::unique_ptr<Impl> _impl;
 	};
-}
+} // namespace WinAPI

@@ -17,7 +17,7 @@ namespace WinAPI
 	[[nodiscard]] std::filesystem::path DocumentsFolder();
 
 	// Writes a line to the debugger's output, where the platform has one.
-	void OutputDebugText(const char* a_text);
+	void               OutputDebugText(const char* a_text);
 	[[nodiscard]] bool HasDebuggerOutput() noexcept;
 
 	// Executable memory and code-page protection for writing hooks.
@@ -46,4 +46,4 @@ namespace WinAPI
 
 	// Shows a blocking error box where the platform has one; otherwise writes to the error output.
 	void ShowFatalErrorBox(const char* a_title, const char* a_text);
-}
+} // namespace WinAPI

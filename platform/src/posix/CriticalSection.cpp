@@ -25,4 +25,4 @@ namespace WinAPI
 	{
 		_impl->mutex.unlock();
 	}
-}
+} // namespace WinAPI

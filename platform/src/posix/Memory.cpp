@@ -28,8 +28,14 @@ namespace WinAPI
 			return size;
 		}
 
-		std::uintptr_t PageStart(std::uintptr_t a_address) { return a_address & ~(PageSize() - 1); }
-		std::uintptr_t PageEnd(std::uintptr_t a_address) { return PageStart(a_address + PageSize() - 1); }
+		std::uintptr_t PageStart(std::uintptr_t a_address)
+		{
+			return a_address & ~(PageSize() - 1);
+		}
+		std::uintptr_t PageEnd(std::uintptr_t a_address)
+		{
+			return PageStart(a_address + PageSize() - 1);
+		}
 
 		std::uintptr_t Distance(std::uintptr_t a_left, std::uintptr_t a_right)
 		{
@@ -45,7 +51,7 @@ namespace WinAPI
 		void* MapAt(std::uintptr_t a_hint, std::size_t a_size, std::uintptr_t a_near)
 		{
 			void* block = mmap(reinterpret_cast<void*>(a_hint), a_size, PROT_READ | PROT_WRITE | PROT_EXEC,
-				MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+							   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
 			if (block == MAP_FAILED) {
 				return nullptr;
 			}
@@ -82,7 +88,7 @@ namespace WinAPI
 			}
 			return std::nullopt;
 		}
-	}
+	} // namespace
 
 	void* AllocateExecutableNear(std::uintptr_t a_near, std::size_t a_size)
 	{
@@ -135,4 +141,4 @@ namespace WinAPI
 		auto* first = reinterpret_cast<char*>(a_address);
 		__builtin___clear_cache(first, first + a_size);
 	}
-}
+} // namespace WinAPI

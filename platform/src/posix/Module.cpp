@@ -20,11 +20,11 @@ namespace REL
 			dl_iterate_phdr(TakeFirstObject, &base);
 			return base;
 		}
-	}
+	} // namespace
 
 	std::uintptr_t Module::base()
 	{
 		static const std::uintptr_t base = FindExecutableBase();
 		return base;
 	}
-}
+} // namespace REL

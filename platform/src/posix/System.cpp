@@ -40,4 +40,4 @@ namespace WinAPI
 		std::fprintf(stderr, "Fatal error: %s\n", a_text);
 		std::fflush(stderr);
 	}
-}
+} // namespace WinAPI

@@ -21,11 +21,11 @@ namespace sim
 		UInt16,
 		UInt8,
 		Float,
-		Bool,             // one byte holding 0 or 1; the world file writes true / false
-		Form,             // RE::TESForm*; a form text or null
-		PooledString,     // RE::BSFixedString; a text or null
-		LocalizedString,  // RE::BGSLocalizedString; a text or null
-		FormArray,        // RE::BSTArray<RE::TESForm*> held in the form; an array of form texts (null allowed)
+		Bool,            // one byte holding 0 or 1; the world file writes true / false
+		Form,            // RE::TESForm*; a form text or null
+		PooledString,    // RE::BSFixedString; a text or null
+		LocalizedString, // RE::BGSLocalizedString; a text or null
+		FormArray,       // RE::BSTArray<RE::TESForm*> held in the form; an array of form texts (null allowed)
 	};
 
 	// Bytes a member of a kind takes in the form (also its alignment).
@@ -58,8 +58,8 @@ namespace sim
 
 	struct MemberLayout
 	{
-		std::string_view name;    // the key in the world file
-		std::uint32_t    offset;  // from the start of the form
+		std::string_view name;   // the key in the world file
+		std::uint32_t    offset; // from the start of the form
 		MemberKind       kind;
 		// Form and FormArray members: the form types a value may have; both left 0 means any type.
 		std::array<RE::FormType, 2> accepts{};
@@ -73,10 +73,10 @@ namespace sim
 
 	struct FormLayout
 	{
-		std::string_view              name;       // the world file's "type"
+		std::string_view              name; // the world file's "type"
 		RE::FormType                  type;
-		std::string_view              signature;  // four letters, shown in the game's form-type table
-		std::size_t                   size;       // bytes of one form object
+		std::string_view              signature; // four letters, shown in the game's form-type table
+		std::size_t                   size;      // bytes of one form object
 		std::span<const MemberLayout> members;
 	};
 
@@ -84,4 +84,4 @@ namespace sim
 	[[nodiscard]] std::span<const FormLayout> FormLayouts() noexcept;
 	[[nodiscard]] const FormLayout*           FindFormLayout(std::string_view a_name) noexcept;
 	[[nodiscard]] const FormLayout*           FindFormLayout(RE::FormType a_type) noexcept;
-}
+} // namespace sim

@@ -20,10 +20,10 @@ namespace sim
 	struct WorldError
 	{
 		std::string file;
-		std::string where;   // e.g. "forms[3].id"
+		std::string where; // e.g. "forms[3].id"
 		std::string reason;
 
-		[[nodiscard]] std::string ToString() const;  // "world.json: forms[3].id: not a hexadecimal form id"
+		[[nodiscard]] std::string ToString() const; // "world.json: forms[3].id: not a hexadecimal form id"
 	};
 
 	struct MessageBoxRecord
@@ -38,8 +38,8 @@ namespace sim
 		std::size_t liveBlocks;
 		std::size_t allocations;
 		std::size_t frees;
-		std::size_t badFrees;    // double frees and frees of blocks the heap never gave out
-		std::size_t refused;     // allocations refused on purpose (see Game::RefuseAllocations)
+		std::size_t badFrees; // double frees and frees of blocks the heap never gave out
+		std::size_t refused;  // allocations refused on purpose (see Game::RefuseAllocations)
 	};
 
 	enum class CallSite
@@ -68,7 +68,7 @@ namespace sim
 
 		// The world in the world-file format, with every change the plugin made.
 		[[nodiscard]] std::string ToJson() const;
-		bool WriteJson(const std::filesystem::path& a_file, std::string& a_error) const;
+		bool                      WriteJson(const std::filesystem::path& a_file, std::string& a_error) const;
 
 		// The game's paths that go through the hooked call sites, decoded from the site bytes the way
 		// the processor would.
@@ -99,8 +99,8 @@ namespace sim
 		// Console lines and message boxes, recorded in order; observers see them as they happen.
 		[[nodiscard]] const std::vector<std::string>&      ConsoleLines() const noexcept;
 		[[nodiscard]] const std::vector<MessageBoxRecord>& MessageBoxes() const noexcept;
-		void OnConsoleLine(std::function<void(const std::string&)> a_observer);
-		void OnMessageBox(std::function<void(const MessageBoxRecord&)> a_observer);
+		void                                               OnConsoleLine(std::function<void(const std::string&)> a_observer);
+		void                                               OnMessageBox(std::function<void(const MessageBoxRecord&)> a_observer);
 		// Message-box data built and not destroyed yet.
 		[[nodiscard]] std::size_t OpenMessageBoxData() const;
 
@@ -140,4 +140,4 @@ namespace sim
 		explicit Game(std::unique_ptr<Impl> a_impl);
 		std::unique_ptr<Impl> _impl;
 	};
-}
+} // namespace sim

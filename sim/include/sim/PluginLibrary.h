@@ -30,8 +30,8 @@ namespace sim
 		}
 
 		[[nodiscard]] const SFSE::PluginVersionData* VersionData() const;
-		bool SFSEPluginLoad(const SFSE::LoadInterface* a_interface) const;
-		bool InitializeASI() const;
+		bool                                         SFSEPluginLoad(const SFSE::LoadInterface* a_interface) const;
+		bool                                         InitializeASI() const;
 
 	private:
 		void*                 _handle{ nullptr };
@@ -39,4 +39,4 @@ namespace sim
 		bool                  _private{ false };
 		std::string           _error;
 	};
-}
+} // namespace sim

@@ -29,4 +29,4 @@ namespace sim
 
 		[[nodiscard]] std::size_t ListenerCount() const noexcept;
 	};
-}
+} // namespace sim
