@@ -21,8 +21,7 @@
 #include <sim/Sfse.h>
 
 #if defined(_WIN32)
-#	define WIN32_LEAN_AND_MEAN
-#	include <windows.h>
+#	include <WinAPI/Win32.h>
 #endif
 
 namespace

@@ -9,13 +9,7 @@
 #include <RE/IDs.h>
 
 #if defined(_WIN32)
-#	ifndef WIN32_LEAN_AND_MEAN
-#		define WIN32_LEAN_AND_MEAN
-#	endif
-#	ifndef NOMINMAX // libstdc++ for mingw-w64 defines it already
-#		define NOMINMAX
-#	endif
-#	include <windows.h>
+#	include <WinAPI/Win32.h>
 #else
 #	include <sys/mman.h>
 #endif

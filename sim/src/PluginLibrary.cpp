@@ -5,8 +5,7 @@
 #include <system_error>
 
 #if defined(_WIN32)
-#	define WIN32_LEAN_AND_MEAN
-#	include <windows.h>
+#	include <WinAPI/Win32.h>
 #else
 #	include <dlfcn.h>
 #	include <unistd.h>

@@ -1,5 +1,7 @@
 #include "WinAPI/System.h"
 
+#include "Reach.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -14,9 +16,9 @@ namespace WinAPI
 {
 	namespace
 	{
-		// A rel32 reaches +-2 GB from the end of the instruction; staying a little inside that keeps
-		// every call site near a_near in reach of the whole block.
-		constexpr std::uintptr_t kReach = 0x7FF00000;
+		using reach::InReach;
+		using reach::kReach;
+
 		// Hint addresses are tried at this spacing, nearest first.
 		constexpr std::uintptr_t kHintStep = 0x10000;
 		// Below this the kernel refuses mappings (mmap_min_addr).
@@ -35,16 +37,6 @@ namespace WinAPI
 		std::uintptr_t PageEnd(std::uintptr_t a_address)
 		{
 			return PageStart(a_address + PageSize() - 1);
-		}
-
-		std::uintptr_t Distance(std::uintptr_t a_left, std::uintptr_t a_right)
-		{
-			return a_left > a_right ? a_left - a_right : a_right - a_left;
-		}
-
-		bool InReach(std::uintptr_t a_block, std::size_t a_size, std::uintptr_t a_near)
-		{
-			return Distance(a_block, a_near) < kReach && Distance(a_block + a_size, a_near) < kReach;
 		}
 
 		// Maps a_size bytes read/write/execute exactly at a_hint, or nothing when that place is taken.

@@ -1,6 +1,6 @@
 #include "WinAPI/CriticalSection.h"
 
-#include "Win32.h"
+#include "WinAPI/Win32.h"
 
 namespace WinAPI
 {

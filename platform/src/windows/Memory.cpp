@@ -1,18 +1,20 @@
 #include "WinAPI/System.h"
 
+#include "Reach.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
-#include "Win32.h"
+#include "WinAPI/Win32.h"
 
 namespace WinAPI
 {
 	namespace
 	{
-		// A rel32 reaches +-2 GB from the end of the instruction; staying a little inside that keeps
-		// every call site near a_near in reach of the whole block.
-		constexpr std::uintptr_t kReach = 0x7FF00000;
+		using reach::Distance;
+		using reach::InReach;
+		using reach::kReach;
 
 		// Blocks are placed at allocation boundaries (64 KB), as VirtualAlloc wants for a fixed address.
 		std::uintptr_t Granularity()
@@ -32,16 +34,6 @@ namespace WinAPI
 		std::uintptr_t AlignUp(std::uintptr_t a_address)
 		{
 			return AlignDown(a_address + Granularity() - 1);
-		}
-
-		std::uintptr_t Distance(std::uintptr_t a_left, std::uintptr_t a_right)
-		{
-			return a_left > a_right ? a_left - a_right : a_right - a_left;
-		}
-
-		bool InReach(std::uintptr_t a_block, std::size_t a_size, std::uintptr_t a_near)
-		{
-			return Distance(a_block, a_near) < kReach && Distance(a_block + a_size, a_near) < kReach;
 		}
 
 		// The run of pages around an address that share one state, as the system reports it.

@@ -1,6 +1,6 @@
 #include "REL/Relocation.h"
 
-#include "Win32.h"
+#include "WinAPI/Win32.h"
 
 namespace REL
 {

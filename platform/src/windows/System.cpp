@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Win32.h"
+#include "WinAPI/Win32.h"
 
 #include <shlobj.h>
 
