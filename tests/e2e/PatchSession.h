@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "support/Harness.h"
+#include "support/Text.h"
 
 // Shared by the end-to-end tests of the patch-file store, the line processor, the game-settings
 // section and the exported functions: a game folder with patch files and the built plugin loaded in
@@ -22,28 +23,12 @@ namespace ptest
 {
 	namespace fs = std::filesystem;
 
+	using vtest::At;
+	using vtest::Contains;
+	using vtest::Count;
+
 	inline constexpr std::string_view kDebugIni = "[Settings]\nbDebugMode=1\nbShowWarningsIfFormNotBuilt=1\n";
 	inline constexpr std::string_view kQuietIni = "[Settings]\nbDebugMode=0\n";
-
-	inline bool Contains(std::string_view a_text, std::string_view a_part)
-	{
-		return a_text.find(a_part) != std::string_view::npos;
-	}
-
-	inline std::size_t Count(std::string_view a_text, std::string_view a_part)
-	{
-		std::size_t count = 0;
-		for (auto at = a_text.find(a_part); at != std::string_view::npos; at = a_text.find(a_part, at + 1)) {
-			++count;
-		}
-		return count;
-	}
-
-	// Position of a_part; npos sorts after everything, so order checks fail when it is missing.
-	inline std::size_t At(std::string_view a_text, std::string_view a_part)
-	{
-		return a_text.find(a_part);
-	}
 
 	// The console's error reports, without the lines that debug mode prints at every pass.
 	inline std::vector<std::string> Reports(const std::vector<std::string>& a_console)

@@ -17,15 +17,13 @@
 #include <nlohmann/json.hpp>
 
 #include "support/Harness.h"
+#include "support/Text.h"
 
 namespace
 {
-	using vtest::GameFolder;
+	using vtest::Contains;
 
-	bool Contains(const std::string& a_text, const std::string& a_part)
-	{
-		return a_text.find(a_part) != std::string::npos;
-	}
+	using vtest::GameFolder;
 
 	// The host with exactly a_arguments (RunHost always passes --game and friends).
 	vtest::HostRun RunHostWith(const std::string& a_arguments)

@@ -5,15 +5,13 @@
 #include <string>
 
 #include "support/Harness.h"
+#include "support/Text.h"
 
 namespace
 {
-	using vtest::GameFolder;
+	using vtest::Contains;
 
-	bool Contains(const std::string& a_text, const std::string& a_part)
-	{
-		return a_text.find(a_part) != std::string::npos;
-	}
+	using vtest::GameFolder;
 
 	// Debug mode is visible as the loaded message on the console (bShowLoadedMessage defaults to on).
 	bool DebugModeWasOn(const vtest::HostRun& a_run)

@@ -7,32 +7,17 @@
 #include <string>
 
 #include "support/Harness.h"
+#include "support/Text.h"
 
 namespace
 {
+	using vtest::At;
+	using vtest::Contains;
+	using vtest::Count;
+
 	using vtest::GameFolder;
 	using vtest::LoadedPlugin;
 	using vtest::Mode;
-
-	bool Contains(const std::string& a_text, const std::string& a_part)
-	{
-		return a_text.find(a_part) != std::string::npos;
-	}
-
-	std::size_t Count(const std::string& a_text, const std::string& a_part)
-	{
-		std::size_t count = 0;
-		for (auto at = a_text.find(a_part); at != std::string::npos; at = a_text.find(a_part, at + 1)) {
-			++count;
-		}
-		return count;
-	}
-
-	// Position of a_part in a_text; npos sorts after everything, so order checks fail when it is missing.
-	std::size_t At(const std::string& a_text, const std::string& a_part)
-	{
-		return a_text.find(a_part);
-	}
 
 	constexpr const char* kDebugIni = "[Settings]\nbDebugMode=1\n";
 

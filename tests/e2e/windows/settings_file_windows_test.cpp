@@ -8,13 +8,11 @@
 #include <windows.h>
 
 #include "support/Harness.h"
+#include "support/Text.h"
 
 namespace
 {
-	bool Contains(const std::string& a_text, const std::string& a_part)
-	{
-		return a_text.find(a_part) != std::string::npos;
-	}
+	using vtest::Contains;
 
 	// The system's message for a_code, as FormatMessage gives it, without its line break.
 	std::string SystemMessage(DWORD a_code)
