@@ -3,20 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
-
-#if defined(_WIN32)
-#	define popen _popen
-#	define pclose _pclose
-#else
-#	include <sys/wait.h>
-#endif
 
 #include <nlohmann/json.hpp>
 
 #include "support/Harness.h"
+#include "support/Os.h"
 #include "support/Text.h"
 
 namespace
@@ -25,32 +18,9 @@ namespace
 
 	using vtest::GameFolder;
 
-	// The host with exactly a_arguments (RunHost always passes --game and friends).
-	vtest::HostRun RunHostWith(const std::string& a_arguments)
-	{
-		const std::string command = std::string("\"") + VESSMARK_HOST_PATH + "\" " + a_arguments + " 2>&1";
-		vtest::HostRun    run;
-		std::FILE*        pipe = popen(command.c_str(), "r");
-		if (!pipe) {
-			ADD_FAILURE() << "cannot start " << command;
-			return run;
-		}
-		char buffer[4096];
-		while (const std::size_t read = std::fread(buffer, 1, sizeof(buffer), pipe)) {
-			run.output.append(buffer, read);
-		}
-		const int status = pclose(pipe);
-#if defined(_WIN32)
-		run.exitCode = status;
-#else
-		run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-#endif
-		return run;
-	}
-
 	TEST(HostCommandLine, WithoutArgumentsAsksForTheGameFolder)
 	{
-		const auto run = RunHostWith("");
+		const auto run = vtest::os::RunProcess({ VESSMARK_HOST_PATH });
 		EXPECT_EQ(run.exitCode, 2) << run.output;
 		EXPECT_TRUE(Contains(run.output, "--game DIR is required")) << run.output;
 		EXPECT_TRUE(Contains(run.output, "usage: vessmark-sim --game DIR")) << run.output;

@@ -1,4 +1,5 @@
 #include "support/Harness.h"
+#include "support/Os.h"
 
 #include <REL/Relocation.h>
 #include <SFSE/Log.h>
@@ -12,14 +13,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#if defined(_WIN32)
-#	include <process.h>
-#	define popen _popen
-#	define pclose _pclose
-#else
-#	include <sys/wait.h>
-#	include <unistd.h>
-#endif
 
 namespace vtest
 {
@@ -31,28 +24,6 @@ namespace vtest
 			std::random_device           random;
 			const auto                   name = "vessmark-test-" + std::to_string(random()) + "-" + std::to_string(counter++);
 			return fs::temp_directory_path() / name;
-		}
-
-		std::string Quote(const std::string& a_text)
-		{
-#if defined(_WIN32)
-			return "\"" + a_text + "\"";
-#else
-			std::string quoted = "'";
-			for (const char c : a_text) {
-				quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-			}
-			return quoted + "'";
-#endif
-		}
-
-		int ExitCodeOf(int a_status)
-		{
-#if defined(_WIN32)
-			return a_status;
-#else
-			return WIFEXITED(a_status) ? WEXITSTATUS(a_status) : 128 + WTERMSIG(a_status);
-#endif
 		}
 
 		// Windows has one documents folder per user and finds it without the environment, so there the
@@ -77,17 +48,6 @@ namespace vtest
 			a_text.resize(kept);
 #endif
 			return a_text;
-		}
-
-		// cmd.exe, which runs the command, takes the first and the last quote of its line away when the
-		// line starts with a quote; quoting the whole line once more leaves the inner quotes as written.
-		std::string ShellCommand(std::string a_command)
-		{
-#if defined(_WIN32)
-			return "\"" + a_command + "\"";
-#else
-			return a_command;
-#endif
 		}
 	} // namespace
 
@@ -179,31 +139,27 @@ namespace vtest
 		std::error_code ignored;
 		fs::remove(worldOut, ignored);
 
-		std::string command;
-#if !defined(_WIN32)
-		command += "HOME=" + Quote(a_folder.home().string()) + " ";
+		std::vector<std::string> commandLine{ fs::path(VESSMARK_HOST_PATH).make_preferred().string(),
+											  "--game",
+											  a_folder.root().string(),
+											  "--world",
+											  (a_folder.root() / "world.json").string(),
+											  "--world-out",
+											  worldOut.string(),
+											  "--plugin",
+											  VESSMARK_PLUGIN_PATH };
+		commandLine.insert(commandLine.end(), a_args.begin(), a_args.end());
+		// The plugin's log goes to the documents folder under HOME. Windows finds its documents folder
+		// without the environment (see GameFolder::logFile), and under Wine HOME also picks the prefix.
+#if defined(_WIN32)
+		const os::ProcessRun process = os::RunProcess(commandLine);
+#else
+		const os::ProcessRun process = os::RunProcess(commandLine, { { "HOME", a_folder.home().string() } });
 #endif
-		command += Quote(fs::path(VESSMARK_HOST_PATH).make_preferred().string());
-		for (const std::string& arg : { std::string("--game"), a_folder.root().string(), std::string("--world"),
-										(a_folder.root() / "world.json").string(), std::string("--world-out"), worldOut.string(),
-										std::string("--plugin"), std::string(VESSMARK_PLUGIN_PATH) }) {
-			command += " " + Quote(arg);
-		}
-		for (const auto& arg : a_args) {
-			command += " " + Quote(arg);
-		}
-		command = ShellCommand(command + " 2>&1");
 
-		HostRun    run;
-		std::FILE* pipe = popen(command.c_str(), "r");
-		if (!pipe) {
-			throw std::runtime_error("cannot start " + command);
-		}
-		char buffer[4096];
-		while (const std::size_t read = std::fread(buffer, 1, sizeof(buffer), pipe)) {
-			run.output.append(buffer, read);
-		}
-		run.exitCode = ExitCodeOf(pclose(pipe));
+		HostRun run;
+		run.exitCode = process.exitCode;
+		run.output = process.output;
 		run.log = a_folder.ReadLog();
 		if (fs::exists(worldOut)) {
 			run.worldOut = ReadFile(worldOut);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The few operating-system services the tests use themselves, the same on every platform the tests
 // run on (Linux, Windows and Wine).
@@ -27,4 +29,14 @@ namespace vtest::os
 	// The access of the page that holds a_address as "rwx" letters ("r--", "rw-", "r-x", ...); empty
 	// when the address is not mapped.
 	[[nodiscard]] std::string PagePermissions(const void* a_address);
+
+	struct ProcessRun
+	{
+		int         exitCode{ -1 }; // 128 + the signal when a POSIX child was killed
+		std::string output;         // standard output and error, interleaved
+	};
+	// Runs a_commandLine[0] with the rest as its arguments, passed as they are (no shell in between),
+	// with a_environment's variables set for the child only, and waits for it.
+	[[nodiscard]] ProcessRun RunProcess(const std::vector<std::string>&                           a_commandLine,
+										const std::vector<std::pair<std::string, std::string>>& a_environment = {});
 } // namespace vtest::os

@@ -1,9 +1,12 @@
 #include "support/Os.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vtest::os
@@ -48,5 +51,52 @@ namespace vtest::os
 			}
 		}
 		return {};
+	}
+
+	ProcessRun RunProcess(const std::vector<std::string>& a_commandLine, const std::vector<std::pair<std::string, std::string>>& a_environment)
+	{
+		std::vector<char*> argv;
+		for (const std::string& arg : a_commandLine) {
+			argv.push_back(const_cast<char*>(arg.c_str()));
+		}
+		argv.push_back(nullptr);
+
+		int output[2];
+		if (::pipe(output) != 0) {
+			throw std::runtime_error("cannot make a pipe for " + a_commandLine.at(0));
+		}
+		const pid_t child = ::fork();
+		if (child < 0) {
+			throw std::runtime_error("cannot start " + a_commandLine.at(0));
+		}
+		if (child == 0) {
+			::dup2(output[1], STDOUT_FILENO);
+			::dup2(output[1], STDERR_FILENO);
+			::close(output[0]);
+			::close(output[1]);
+			for (const auto& [name, value] : a_environment) {
+				::setenv(name.c_str(), value.c_str(), 1);
+			}
+			::execv(argv[0], argv.data());
+			_exit(127);
+		}
+		::close(output[1]);
+
+		ProcessRun run;
+		char       buffer[4096];
+		for (;;) {
+			const ssize_t read = ::read(output[0], buffer, sizeof(buffer));
+			if (read > 0) {
+				run.output.append(buffer, static_cast<std::size_t>(read));
+			} else if (read == 0 || errno != EINTR) {
+				break;
+			}
+		}
+		::close(output[0]);
+
+		int status = 0;
+		while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+		run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+		return run;
 	}
 } // namespace vtest::os

@@ -1,6 +1,9 @@
 #include "support/Os.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 
 #ifndef WIN32_LEAN_AND_MEAN
 #	define WIN32_LEAN_AND_MEAN
@@ -61,5 +64,99 @@ namespace vtest::os
 		default:
 			return "---";
 		}
+	}
+
+	namespace
+	{
+		// One argument as the C runtime's command-line parser reads it back: quoted, with the
+		// backslashes before a quote (or before the closing quote) doubled.
+		std::string QuotedArgument(const std::string& a_argument)
+		{
+			std::string quoted = "\"";
+			std::size_t backslashes = 0;
+			for (const char c : a_argument) {
+				if (c == '\\') {
+					++backslashes;
+					continue;
+				}
+				quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+				backslashes = 0;
+				quoted += c;
+			}
+			quoted.append(backslashes * 2, '\\');
+			return quoted + "\"";
+		}
+
+		// The parent's environment block with a_changes set, sorted as Windows wants it.
+		std::string EnvironmentBlock(const std::vector<std::pair<std::string, std::string>>& a_changes)
+		{
+			std::vector<std::string> entries;
+			if (char* block = GetEnvironmentStringsA()) {
+				for (const char* entry = block; *entry; entry += std::strlen(entry) + 1) {
+					entries.emplace_back(entry);
+				}
+				FreeEnvironmentStringsA(block);
+			}
+			for (const auto& [name, value] : a_changes) {
+				std::erase_if(entries, [&](const std::string& e) { return _strnicmp(e.c_str(), (name + "=").c_str(), name.size() + 1) == 0; });
+				entries.push_back(name + "=" + value);
+			}
+			std::sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()) < 0; });
+			std::string result;
+			for (const std::string& entry : entries) {
+				result += entry;
+				result += '\0';
+			}
+			return result + '\0';
+		}
+	} // namespace
+
+	// CreateProcess directly, not _popen: that goes through cmd.exe, which under Wine now and then
+	// fails to read its own command line back.
+	ProcessRun RunProcess(const std::vector<std::string>& a_commandLine, const std::vector<std::pair<std::string, std::string>>& a_environment)
+	{
+		std::string commandLine;
+		for (const std::string& arg : a_commandLine) {
+			commandLine += (commandLine.empty() ? "" : " ") + QuotedArgument(arg);
+		}
+
+		SECURITY_ATTRIBUTES inheritable{ sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
+		HANDLE              readEnd = nullptr;
+		HANDLE              writeEnd = nullptr;
+		if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) {
+			throw std::runtime_error("cannot make a pipe for " + a_commandLine.at(0));
+		}
+		SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+
+		STARTUPINFOA startup{};
+		startup.cb = sizeof(startup);
+		startup.dwFlags = STARTF_USESTDHANDLES;
+		startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+		startup.hStdOutput = writeEnd;
+		startup.hStdError = writeEnd;
+		PROCESS_INFORMATION process{};
+		std::string         environment = a_environment.empty() ? std::string() : EnvironmentBlock(a_environment);
+		const BOOL          started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
+													 environment.empty() ? nullptr : environment.data(), nullptr, &startup, &process);
+		CloseHandle(writeEnd);
+		if (!started) {
+			CloseHandle(readEnd);
+			throw std::runtime_error("cannot start " + commandLine + " (error " + std::to_string(GetLastError()) + ")");
+		}
+
+		ProcessRun run;
+		char       buffer[4096];
+		DWORD      read = 0;
+		while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+			run.output.append(buffer, read);
+		}
+		CloseHandle(readEnd);
+		WaitForSingleObject(process.hProcess, INFINITE);
+		DWORD exitCode = 0;
+		GetExitCodeProcess(process.hProcess, &exitCode);
+		run.exitCode = static_cast<int>(exitCode);
+		CloseHandle(process.hThread);
+		CloseHandle(process.hProcess);
+		return run;
 	}
 } // namespace vtest::os
