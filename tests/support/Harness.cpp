@@ -18,6 +18,15 @@ namespace vtest
 {
 	namespace
 	{
+#if defined(_WIN32)
+		// The C runtime fills a whole buffer before it writes to a pipe, so a test program that dies
+		// under Wine would leave no line of what it did; unbuffered, its output shows how far it got.
+		[[maybe_unused]] const bool g_unbufferedOutput = [] {
+			std::setvbuf(stdout, nullptr, _IONBF, 0);
+			return true;
+		}();
+#endif
+
 		fs::path UniqueTempFolder()
 		{
 			static std::atomic<unsigned> counter{ 0 };
