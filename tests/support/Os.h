@@ -37,6 +37,6 @@ namespace vtest::os
 	};
 	// Runs a_commandLine[0] with the rest as its arguments, passed as they are (no shell in between),
 	// with a_environment's variables set for the child only, and waits for it.
-	[[nodiscard]] ProcessRun RunProcess(const std::vector<std::string>&                           a_commandLine,
+	[[nodiscard]] ProcessRun RunProcess(const std::vector<std::string>&                         a_commandLine,
 										const std::vector<std::pair<std::string, std::string>>& a_environment = {});
 } // namespace vtest::os

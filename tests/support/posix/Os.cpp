@@ -95,7 +95,8 @@ namespace vtest::os
 		::close(output[0]);
 
 		int status = 0;
-		while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+		while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+		}
 		run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 		return run;
 	}

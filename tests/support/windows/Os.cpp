@@ -137,7 +137,7 @@ namespace vtest::os
 		PROCESS_INFORMATION process{};
 		std::string         environment = a_environment.empty() ? std::string() : EnvironmentBlock(a_environment);
 		const BOOL          started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
-													 environment.empty() ? nullptr : environment.data(), nullptr, &startup, &process);
+                                            environment.empty() ? nullptr : environment.data(), nullptr, &startup, &process);
 		CloseHandle(writeEnd);
 		if (!started) {
 			CloseHandle(readEnd);
