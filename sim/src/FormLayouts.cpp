@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include <FormTypeTable.h>
 #include <RE/Forms.h>
 
 namespace sim
@@ -40,56 +41,35 @@ namespace sim
 			{ "buildLimit", 0x170, Kind::Form, { FormType::Global } },
 		};
 
+		// The members the world file can set, per form class; a class without a table has none.
 		template <class T>
-		constexpr FormLayout Layout(std::string_view a_name, std::string_view a_signature,
-									std::span<const MemberLayout> a_members = {}, std::size_t a_size = kDefaultFormSize)
+		constexpr std::span<const MemberLayout> kMembersOf{};
+		template <>
+		constexpr std::span<const MemberLayout> kMembersOf<RE::TESGlobal>{ kGlobalMembers };
+		template <>
+		constexpr std::span<const MemberLayout> kMembersOf<RE::TESObjectMISC>{ kMiscMembers };
+		template <>
+		constexpr std::span<const MemberLayout> kMembersOf<RE::TESNPC>{ kNPCMembers };
+		template <>
+		constexpr std::span<const MemberLayout> kMembersOf<RE::TESObjectCELL>{ kCellMembers };
+		template <>
+		constexpr std::span<const MemberLayout> kMembersOf<RE::BGSConstructibleObject>{ kConstructibleMembers };
+
+		// One layout per row of the plugin's form-type table, named as the plugin's sections are, in the
+		// order of the form-type numbers.
+		consteval auto BuildLayouts()
 		{
-			return { a_name, T::FORMTYPE, a_signature, std::max(sizeof(T), a_size), a_members };
+			std::array<FormLayout, FormTypes::kRowCount> layouts{};
+			FormTypes::ForEachRow([&]<std::size_t I>() {
+				using Form = FormTypes::FormOfRow<I>;
+				constexpr auto& row = std::get<I>(FormTypes::kRows);
+				layouts[I] = { row.name, row.type, row.signature, std::max(sizeof(Form), kDefaultFormSize), kMembersOf<Form> };
+			});
+			std::ranges::sort(layouts, {}, &FormLayout::type);
+			return layouts;
 		}
 
-		// Names are the plugin's section names where the type has a section.
-		constexpr FormLayout kLayouts[]{
-			Layout<RE::BGSKeyword>("Keyword", "KYWD"),
-			Layout<RE::TESGlobal>("Global", "GLOB", kGlobalMembers),
-			Layout<RE::TESRace>("Race", "RACE"),
-			Layout<RE::EffectSetting>("MagicEffect", "MGEF"),
-			Layout<RE::SpellItem>("Spell", "SPEL"),
-			Layout<RE::TESObjectACTI>("Activator", "ACTI"),
-			Layout<RE::TESObjectARMO>("Armor", "ARMO"),
-			Layout<RE::TESObjectBOOK>("Book", "BOOK"),
-			Layout<RE::TESObjectCONT>("Container", "CONT"),
-			Layout<RE::TESObjectMISC>("Misc", "MISC", kMiscMembers),
-			Layout<RE::TESObjectSTAT>("Static", "STAT"),
-			Layout<RE::TESObjectWEAP>("Weapon", "WEAP"),
-			Layout<RE::TESAmmo>("Ammo", "AMMO"),
-			Layout<RE::TESNPC>("NPC", "NPC_", kNPCMembers),
-			Layout<RE::TESLevCharacter>("LVLLNPC", "LVLN"),
-			Layout<RE::TESLevPackIn>("LVLLPackIn", "LVLP"),
-			Layout<RE::AlchemyItem>("Ingestible", "ALCH"),
-			Layout<RE::BGSProjectile>("Projectile", "PROJ"),
-			Layout<RE::BGSTerminal>("Terminal", "TERM"),
-			Layout<RE::TESLevItem>("LVLLItem", "LVLI"),
-			Layout<RE::TESLevBaseForm>("LVLLBaseForm", "LVLB"),
-			Layout<RE::TESObjectCELL>("Cell", "CELL", kCellMembers),
-			Layout<RE::TESObjectREFR>("Reference", "REFR"),
-			Layout<RE::Actor>("Actor", "ACHR"),
-			Layout<RE::TESQuest>("Quest", "QUST"),
-			Layout<RE::TESLoadScreen>("LoadScreen", "LSCR"),
-			Layout<RE::TESWaterForm>("Water", "WATR"),
-			Layout<RE::BGSListForm>("FormList", "FLST"),
-			Layout<RE::BGSPerk>("Perk", "PERK"),
-			Layout<RE::BGSVoiceType>("VoiceType", "VTYP"),
-			Layout<RE::BGSMessage>("Message", "MESG"),
-			Layout<BGSStoryManagerQuestNode>("StoryManagerQuestNode", "SMQN"),
-			Layout<RE::BGSOutfit>("Outfit", "OTFT"),
-			Layout<RE::BGSConstructibleObject>("Constructible", "COBJ", kConstructibleMembers),
-			Layout<RE::BGSMod::Attachment::Mod>("ObjectModification", "OMOD"),
-			Layout<RE::BGSConditionForm>("ConditionForm", "CNDF"),
-			Layout<KestPlanetContentManagerBranchNode>("PCBN", "PCBN"),
-			Layout<KestPlanetContentManagerContentNode>("PlanetContentNode", "PCCN"),
-			Layout<RE::BGSTerminalMenu>("TerminalMenu", "TMLM"),
-			Layout<BGSAVMData>("AVMData", "AVMD"),
-		};
+		constexpr auto kLayouts = BuildLayouts();
 
 		constexpr bool IsFieldOfEveryForm(std::string_view a_name)
 		{
@@ -158,12 +138,12 @@ namespace sim
 	const FormLayout* FindFormLayout(std::string_view a_name) noexcept
 	{
 		const auto found = std::ranges::find(kLayouts, a_name, &FormLayout::name);
-		return found != std::end(kLayouts) ? found : nullptr;
+		return found != kLayouts.end() ? &*found : nullptr;
 	}
 
 	const FormLayout* FindFormLayout(RE::FormType a_type) noexcept
 	{
 		const auto found = std::ranges::find(kLayouts, a_type, &FormLayout::type);
-		return found != std::end(kLayouts) ? found : nullptr;
+		return found != kLayouts.end() ? &*found : nullptr;
 	}
 } // namespace sim

@@ -296,14 +296,39 @@ namespace Input
 		}
 	}
 
+	namespace
+	{
+		using FormTypes::DispatchKind;
+
+		// The form-type sections whose lines reach a form's modifier switch from here; reference lines
+		// have their own lookup.
+		constexpr bool IsDispatchedHere(DispatchKind a_kind) noexcept
+		{
+			return a_kind != DispatchKind::SingleOnly;
+		}
+
+		// The leveled-list switch is shared by the four leveled-list types.
+		template <class T>
+		void ProcessOneLeveledList(T* a_form, std::string_view& a_modifiers)
+		{
+			ProcessModifiersForLeveledList<RE::TESLevCharacter>(reinterpret_cast<RE::TESLevCharacter*>(a_form), a_modifiers);
+		}
+	} // namespace
+
 	void _ProcessModifiersForFormHelper(int& a_section, TESFormResult& a_form, std::string_view& a_modifiers)
 	{
 		RE::TESForm* const form = a_form.form;
-		const bool         dispatched =
-			VisitFormOfSection(DispatchedForms{}, a_section, [&]<class T>() { ProcessModifiersForForm<T>(static_cast<T*>(form), a_modifiers); }) ||
-			VisitFormOfSection(LeveledListForms{}, a_section, [&]<class>() {
-				ProcessModifiersForLeveledList<RE::TESLevCharacter>(static_cast<RE::TESLevCharacter*>(form), a_modifiers);
-			});
+		const bool         dispatched = FormTypes::VisitSection<IsDispatchedHere>(a_section, [&]<class T>() {
+            if (!form->Is(T::FORMTYPE)) {
+                LOG_DEBUG("Form {:08X} of type {} is not of the section's type - skipped.", form->GetFormID(), form->formType);
+                return;
+            }
+            if constexpr (FormTypes::kDispatchOf<T> == DispatchKind::Leveled) {
+                ProcessOneLeveledList(static_cast<T*>(form), a_modifiers);
+            } else {
+                ProcessModifiersForForm<T>(static_cast<T*>(form), a_modifiers);
+            }
+        });
 		if (dispatched) {
 			return;
 		}
@@ -318,23 +343,22 @@ namespace Input
 
 	void _ProcessModifiersForVectorHelper(int& a_section, std::vector<RE::TESForm*>& a_forms, std::string_view& a_modifiers)
 	{
-		const bool dispatched =
-			VisitFormOfSection(DispatchedForms{}, a_section, [&]<class T>() {
-				auto forms = FormsAs<T>(a_forms);
-				if (forms.empty()) {
-					return;
+		const bool dispatched = FormTypes::VisitSection<IsDispatchedHere>(a_section, [&]<class T>() {
+			auto forms = FormsAs<T>(a_forms);
+			if (forms.empty()) {
+				return;
+			}
+			constexpr auto kind = FormTypes::kDispatchOf<T>;
+			if constexpr (kind == DispatchKind::Leveled) {
+				for (T* form : forms) {
+					ProcessOneLeveledList(form, a_modifiers);
 				}
-				if constexpr (std::is_same_v<T, RE::BGSPerk>) {
-					ProcessModifiersForVector<RE::BGSPerk*>(forms, a_modifiers);
-				} else {
-					ProcessModifiersForVectorAlt<T*>(forms, a_modifiers);
-				}
-			}) ||
-			VisitFormOfSection(LeveledListForms{}, a_section, [&]<class T>() {
-				for (T* form : FormsAs<T>(a_forms)) {
-					ProcessModifiersForLeveledList<RE::TESLevCharacter>(static_cast<RE::TESLevCharacter*>(static_cast<RE::TESForm*>(form)), a_modifiers);
-				}
-			});
+			} else if constexpr (kind == DispatchKind::Perk) {
+				ProcessModifiersForVector<T*>(forms, a_modifiers);
+			} else {
+				ProcessModifiersForVectorAlt<T*>(forms, a_modifiers);
+			}
+		});
 		if (dispatched) {
 			return;
 		}

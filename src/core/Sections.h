@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include <FormTypeTable.h>
+
 namespace Input
 {
 	// The section a line belongs to: the game's form-type number of the forms it edits, or one of the
@@ -20,12 +22,8 @@ namespace Input
 	};
 
 	// Which filter stages a section's "*" lines get.
-	enum SectionFilterFlags : std::uint32_t
-	{
-		kKeywordFilters = 1,
-		kValueFilter = 2,  // flt_value
-		kWeightFilter = 4, // flt_weight
-	};
+	using SectionFilterFlags = FormTypes::FilterFlags;
+	using enum FormTypes::FilterFlags;
 
 	// djb2 in its XOR form over unsigned bytes: h = h * 33 ^ byte, from 5381, 32 bits, case-sensitive.
 	[[nodiscard]] constexpr std::uint32_t HashName(std::string_view a_name) noexcept

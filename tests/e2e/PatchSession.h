@@ -91,12 +91,16 @@ namespace ptest
 		}
 	};
 
-	// The log lines of the parts of the engine that are still placeholders (modifier dispatch, form
-	// dumps): the routing tests look for them. When such a part arrives, these say what it does instead.
-	inline std::string FormDispatchLine(int a_formType, std::uint32_t a_formID, std::string_view a_modifiers)
+	// The report of a modifier name that the form's type does not know (a_typeName: the game's name of
+	// the type, the world's four letters): a line with a made-up modifier shows that it reached the
+	// form's switch.
+	inline std::string UnknownModifierReport(std::string_view a_typeName, std::uint32_t a_formID)
 	{
-		return fmt::format("Modifiers of form type {} are not applied yet, formID>>{:08X}, modifiers>>{}", a_formType, a_formID, a_modifiers);
+		return fmt::format("Modifier is not valid for {}, formID>>{:08X}", a_typeName, a_formID);
 	}
+
+	// The log lines of the parts of the engine that are still placeholders (form dumps): the routing
+	// tests look for them. When such a part arrives, these say what it does instead.
 	inline std::string FormDumpLine(std::uint32_t a_formID)
 	{
 		return fmt::format("Form dumps are not written yet, formID>>{:08X}", a_formID);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <FormTypeTable.h>
+
 #include "PatchSession.h"
 
 namespace
@@ -13,54 +15,32 @@ namespace
 	using namespace ptest;
 
 	// Every section header, the section it selects, and the world's form type of its forms ("" for
-	// the sections that edit no forms of their own).
+	// the sections that edit no forms of their own), from the form-type table.
 	struct SectionRow
 	{
-		const char* header;
-		int         section;
-		const char* formType;
+		std::string      header;
+		int              section;
+		std::string      formType;
+		std::string_view signature;
 	};
 
-	constexpr SectionRow kSections[] = {
-		{ "Weapon", 48, "Weapon" },
-		{ "Armor", 34, "Armor" },
-		{ "Book", 35, "Book" },
-		{ "NPC", 50, "NPC" },
-		{ "Ammo", 49, "Ammo" },
-		{ "Misc", 40, "Misc" },
-		{ "Ingestible", 54, "Ingestible" },
-		{ "Spell", 28, "Spell" },
-		{ "Activator", 30, "Activator" },
-		{ "Static", 41, "Static" },
-		{ "Constructible", 151, "Constructible" },
-		{ "Perk", 106, "Perk" },
-		{ "Global", 10, "Global" },
-		{ "FormList", 105, "FormList" },
-		{ "Projectile", 58, "Projectile" },
-		{ "LVLLBaseForm", 66, "LVLLBaseForm" },
-		{ "LVLLNPC", 51, "LVLLNPC" },
-		{ "LVLLItem", 63, "LVLLItem" },
-		{ "LVLLPackIn", 52, "LVLLPackIn" },
-		{ "AVMData", 212, "AVMData" },
-		{ "Cell", 73, "Cell" },
-		{ "VoiceType", 112, "VoiceType" },
-		{ "ConditionForm", 188, "ConditionForm" },
-		{ "MagicEffect", 23, "MagicEffect" },
-		{ "StoryManagerQuestNode", 127, "StoryManagerQuestNode" },
-		{ "Message", 118, "Message" },
-		{ "Outfit", 138, "Outfit" },
-		{ "Container", 36, "Container" },
-		{ "PCBN", 189, "PCBN" },
-		{ "Race", 17, "Race" },
-		{ "Reference", 74, "Reference" },
-		{ "ObjectModification", 152, "ObjectModification" },
-		{ "LoadScreen", 95, "LoadScreen" },
-		{ "Terminal", 62, "Terminal" },
-		{ "Filters", 299, "" },
-		{ "GameSettings", 300, "" },
-		{ "Debug", 255, "" },
-		{ "Condition", 254, "" },
-	};
+	const std::vector<SectionRow>& Sections()
+	{
+		static const std::vector<SectionRow> rows = [] {
+			std::vector<SectionRow> all;
+			FormTypes::ForEachRow([&]<std::size_t I>() {
+				constexpr auto& row = std::get<I>(FormTypes::kRows);
+				if constexpr (row.HasSection()) {
+					all.push_back({ std::string(row.name), static_cast<int>(row.type), std::string(row.name), row.signature });
+				}
+			});
+			for (const auto& [header, section] : { std::pair{ "Filters", 299 }, { "GameSettings", 300 }, { "Debug", 255 }, { "Condition", 254 } }) {
+				all.push_back({ header, section, "", "" });
+			}
+			return all;
+		}();
+		return rows;
+	}
 
 	// One form per form type of the table, "Form<header>" (no "_": in the reference section that would
 	// name a reference placed in a cell) with local ID 0x800 + row, an actor, and a
@@ -79,9 +59,10 @@ namespace
 	std::string World()
 	{
 		std::vector<WorldForm> forms;
-		for (std::size_t row = 0; row < std::size(kSections); ++row) {
-			if (*kSections[row].formType) {
-				forms.push_back({ kSections[row].formType, FormIDOfRow(row), std::string("Form") + kSections[row].header, "" });
+		const auto&            sections = Sections();
+		for (std::size_t row = 0; row < sections.size(); ++row) {
+			if (!sections[row].formType.empty()) {
+				forms.push_back({ sections[row].formType, FormIDOfRow(row), "Form" + sections[row].header, "" });
 			}
 		}
 		forms.push_back({ "Actor", kActorID, "FormActor", "" });
@@ -93,8 +74,9 @@ namespace
 
 	std::uint32_t FormIDOf(std::string_view a_header)
 	{
-		for (std::size_t row = 0; row < std::size(kSections); ++row) {
-			if (a_header == kSections[row].header) {
+		const auto& sections = Sections();
+		for (std::size_t row = 0; row < sections.size(); ++row) {
+			if (a_header == sections[row].header) {
 				return FormIDOfRow(row);
 			}
 		}
@@ -110,10 +92,10 @@ namespace
 	TEST(Sections, EveryHeaderSelectsItsSectionAndItsLinesGoWhereTheSectionSays)
 	{
 		std::string text;
-		for (const auto& row : kSections) {
-			text += "[" + std::string(row.header) + "]\n";
-			if (*row.formType) {
-				text += "Form" + std::string(row.header) + "|mod(" + row.header + ")\n";
+		for (const auto& row : Sections()) {
+			text += "[" + row.header + "]\n";
+			if (!row.formType.empty()) {
+				text += "Form" + row.header + "|mod(" + row.header + ")\n";
 			}
 		}
 		text += "[Reference]\nFormActor|mod(actor)\n";
@@ -127,22 +109,27 @@ namespace
 		session.StartAndPass(World());
 		const std::string log = session.Log();
 
-		for (const auto& row : kSections) {
+		// Every form line reaches its type's switch, which does not know "mod": one report per line.
+		std::vector<std::string> expected;
+		for (const auto& row : Sections()) {
 			SCOPED_TRACE(row.header);
-			EXPECT_TRUE(Contains(log, "New section>>" + std::string(row.header) + "\n"));
-			if (*row.formType) {
-				EXPECT_TRUE(Contains(log, FormDispatchLine(row.section, FormIDOf(row.header), "mod(" + std::string(row.header) + ")") + "\n")) << log;
+			EXPECT_TRUE(Contains(log, "New section>>" + row.header + "\n"));
+			if (!row.formType.empty()) {
+				expected.push_back(UnknownModifierReport(row.signature, FormIDOf(row.header)));
 			}
 		}
-		EXPECT_TRUE(Contains(log, FormDispatchLine(74, kActorID, "mod(actor)") + "\n")) << "actors are references";
+		expected.push_back(UnknownModifierReport("ACHR", kActorID)); // actors are references
 		EXPECT_EQ(Setting(session, "fA"), "5");
 		EXPECT_TRUE(Contains(log, "Conditions are not supported yet>>MyCondition|Subject:GetLevel:>=:5::\n")) << log;
 		EXPECT_TRUE(Contains(log, "Custom filters are not supported yet>>Weapon|+FormWeapon|MyWeapons\n")) << log;
 		// A debug line dumps its form at once and again after the pass.
 		EXPECT_EQ(Count(log, FormDumpLine(FormIDOf("Weapon")) + "\n"), 2u) << log;
 		EXPECT_LT(At(log, "Outputting all forms after changes, count>>1\n"), At(log, "Outputting all forms after changes - END.\n"));
-		const auto reports = Reports(session.game().ConsoleLines());
-		EXPECT_TRUE(reports.empty()) << reports.front();
+		std::vector<std::string> reports;
+		for (const auto& line : Reports(session.game().ConsoleLines())) {
+			reports.push_back(line.substr(line.find(" - ") + 3));
+		}
+		EXPECT_EQ(reports, expected);
 	}
 
 	TEST(Sections, DebugSectionDoesNothingOutsideDebugMode)
@@ -162,7 +149,7 @@ namespace
 		int         reportLine; // 0: no console line at all
 		const char* report;
 		const char* logLine;    // a line the log must hold, or ""
-		bool        dispatched; // the text reaches the weapon dispatch of FormWeapon
+		bool        dispatched; // the text reaches the weapon switch for FormWeapon (which knows no "a")
 	};
 
 	const LineCase kLineCases[] = {
@@ -179,7 +166,7 @@ namespace
 		{ "NoSectionYet", "FormWeapon|a(1)", 0, "", "No section or incorrect section - skip line.", false },
 		{ "NoPipe", "[Weapon]\nFormWeapon", 2, "Cannot find first Pipe in FormWeapon - that means you haven't set any modifiers for the form.", "", false },
 		{ "PipeFirst", "[Weapon]\n|a(1)", 2, "No form specified in |a(1)", "", false },
-		{ "FurtherPipesBelongToModifiers", "[Weapon]\nFormWeapon|a(1)|b(2)|", 0, "", "modifiers>>a(1)|b(2)|", true },
+		{ "FurtherPipesBelongToModifiers", "[Weapon]\nFormWeapon|a(1)|b(2)|", 2, "No left bracket for ", "ProcessModifiersForForm Modifier>>b, Modifier value>>2", true },
 		{ "FormOfAnotherType", "[Armor]\nFormWeapon|a(1)", 2, "Found form <FormWeapon> type 48 is not equal to category it should be in in>>34", "", false },
 		{ "UnknownForm", "[Weapon]\nNoSuchForm|a(1)", 2, "Cannot find specified form from line>>NoSuchForm", "", false },
 		{ "NoFormText", "[Weapon]\n~|a(1)", 2, "NULL form is not allowed in this case.", "", false },
@@ -217,18 +204,30 @@ namespace
 		const auto& c = GetParam();
 		const auto  out = session->RunText(c.text);
 
+		// The weapon switch's report for the unknown modifier shows that the line reached FormWeapon;
+		// the other console lines are the line processor's own reports.
+		const std::string        unknown = UnknownModifierReport("WEAP", FormIDOf("Weapon"));
+		std::vector<std::string> reports;
+		bool                     dispatched = false;
+		for (const auto& line : out.console) {
+			const bool reachedSwitch = line.ends_with(unknown);
+			dispatched = dispatched || reachedSwitch;
+			if (!reachedSwitch) {
+				reports.push_back(line);
+			}
+		}
 		if (c.reportLine == 0) {
-			EXPECT_TRUE(out.console.empty()) << out.console.front();
+			EXPECT_TRUE(reports.empty()) << reports.front();
 		} else {
-			ASSERT_EQ(out.console.size(), 1u) << out.log;
+			ASSERT_EQ(reports.size(), 1u) << out.log;
 			const std::string prefix = "ERROR in file TempFile>>0, line " + std::to_string(c.reportLine) + " - ";
-			EXPECT_EQ(out.console[0], prefix + c.report);
+			EXPECT_EQ(reports[0], prefix + c.report);
 			EXPECT_TRUE(Contains(out.log, std::string(c.report) + "\n")) << "reports go to the log too";
 		}
 		if (*c.logLine) {
 			EXPECT_TRUE(Contains(out.log, std::string(c.logLine) + "\n")) << out.log;
 		}
-		EXPECT_EQ(Contains(out.log, "Modifiers of form type 48 are not applied yet"), c.dispatched) << out.log;
+		EXPECT_EQ(dispatched, c.dispatched) << out.log;
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Table, LineProcessing, testing::ValuesIn(kLineCases),
@@ -240,13 +239,11 @@ namespace
 		session.StartAndPass(World());
 		const auto out = session.RunText("[Reference]\nStarfield.esm~902_TestCell|a(1)\nStarfield.esm~904_TestCell|b(1)");
 
-		EXPECT_TRUE(out.console.empty());
 		// The walk skips the empty slot, stops at the match and applies the modifiers to it.
 		EXPECT_LT(At(out.log, "Form is temporary.\n"), At(out.log, fmt::format("new ref in cell>>{:08X}\n", kPlacedA))) << out.log;
 		EXPECT_LT(At(out.log, fmt::format("new ref in cell>>{:08X}\n", kPlacedA)), At(out.log, fmt::format("form in cell found>>{:08X}\n", kPlacedB)));
-		EXPECT_TRUE(Contains(out.log, FormDispatchLine(74, kPlacedB, "a(1)") + "\n")) << out.log;
 		// No reference with that ID: nothing, without a message.
-		EXPECT_FALSE(Contains(out.log, "modifiers>>b(1)")) << out.log;
+		EXPECT_EQ(out.console, (std::vector<std::string>{ "ERROR in file TempFile>>0, line 2 - " + UnknownModifierReport("REFR", kPlacedB) }));
 	}
 
 	TEST(References, PlacedReferenceByEditorID)
@@ -254,7 +251,7 @@ namespace
 		Session session;
 		session.StartAndPass(World());
 		const auto out = session.RunText("[Reference]\nPlacedA|a(1)");
-		EXPECT_TRUE(Contains(out.log, FormDispatchLine(74, kPlacedA, "a(1)") + "\n")) << out.log;
+		EXPECT_TRUE(Contains(out.log, UnknownModifierReport("REFR", kPlacedA) + "\n")) << out.log;
 	}
 
 	// A file whose required plugin is missing does not run; with notify it leaves a warning on every

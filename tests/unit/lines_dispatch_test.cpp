@@ -10,6 +10,8 @@
 #include <REL/Relocation.h>
 #include <fmt/format.h>
 
+#include <FormTypeTable.h>
+
 #include "core/INI.h"
 #include "core/Lines.h"
 #include "input/filters/CustomFilters.h"
@@ -21,43 +23,27 @@ namespace
 {
 	struct TypeRow
 	{
-		const char* type; // the world file's type name
-		int         section;
+		std::string             type; // the world file's type name
+		int                     section;
+		std::string_view        signature;
+		FormTypes::DispatchKind dispatch;
 	};
 
-	// Every form type that takes modifiers from lists of forms.
-	constexpr TypeRow kListSections[] = {
-		{ "Global", 10 },
-		{ "Race", 17 },
-		{ "MagicEffect", 23 },
-		{ "Spell", 28 },
-		{ "Activator", 30 },
-		{ "Armor", 34 },
-		{ "Book", 35 },
-		{ "Container", 36 },
-		{ "Misc", 40 },
-		{ "Static", 41 },
-		{ "Weapon", 48 },
-		{ "Ammo", 49 },
-		{ "NPC", 50 },
-		{ "Ingestible", 54 },
-		{ "Projectile", 58 },
-		{ "Terminal", 62 },
-		{ "Cell", 73 },
-		{ "LoadScreen", 95 },
-		{ "FormList", 105 },
-		{ "Perk", 106 },
-		{ "VoiceType", 112 },
-		{ "Message", 118 },
-		{ "StoryManagerQuestNode", 127 },
-		{ "Outfit", 138 },
-		{ "Constructible", 151 },
-		{ "ObjectModification", 152 },
-		{ "ConditionForm", 188 },
-		{ "PCBN", 189 },
-		{ "AVMData", 212 },
-	};
-	constexpr TypeRow kLeveledSections[] = { { "LVLLNPC", 51 }, { "LVLLPackIn", 52 }, { "LVLLItem", 63 }, { "LVLLBaseForm", 66 } };
+	// Every form type that takes modifiers from lists of forms, from the form-type table.
+	const std::vector<TypeRow>& ListSections()
+	{
+		static const std::vector<TypeRow> rows = [] {
+			std::vector<TypeRow> all;
+			FormTypes::ForEachRow([&]<std::size_t I>() {
+				constexpr auto& row = std::get<I>(FormTypes::kRows);
+				if constexpr (row.HasSection() && row.dispatch != FormTypes::DispatchKind::SingleOnly) {
+					all.push_back({ std::string(row.name), static_cast<int>(row.type), row.signature, row.dispatch });
+				}
+			});
+			return all;
+		}();
+		return rows;
+	}
 
 	// Two forms of each type: "<type>1" and "<type>2", plus a reference.
 	std::string World()
@@ -68,13 +54,9 @@ namespace
             forms += fmt::format(R"({}{{"type":"{}","plugin":"Starfield.esm","id":"{:06X}","editorID":"{}"}})", forms.empty() ? "" : ",",
 										  a_type, id++, a_editorID);
 		};
-		for (const auto& row : kListSections) {
-			add(row.type, std::string(row.type) + "1");
-			add(row.type, std::string(row.type) + "2");
-		}
-		for (const auto& row : kLeveledSections) {
-			add(row.type, std::string(row.type) + "1");
-			add(row.type, std::string(row.type) + "2");
+		for (const auto& row : ListSections()) {
+			add(row.type.c_str(), row.type + "1");
+			add(row.type.c_str(), row.type + "2");
 		}
 		add("Reference", "Ref1");
 		return R"({"plugins":["Starfield.esm"],"settings":{},"forms":[)" + forms + "]}";
@@ -102,48 +84,42 @@ namespace
 			EXPECT_NE(form, nullptr) << a_editorID;
 			return form;
 		}
-		std::vector<RE::TESForm*> Pair(const char* a_type) { return { Form(std::string(a_type) + "1"), Form(std::string(a_type) + "2") }; }
+		std::vector<RE::TESForm*> Pair(const std::string& a_type) { return { Form(a_type + "1"), Form(a_type + "2") }; }
 
 		[[nodiscard]] bool                            Logged(const std::string& a_line) const { return _log.Contains(a_line); }
 		[[nodiscard]] const std::vector<std::string>& Console() { return _game.game().ConsoleLines(); }
+		// The console lines printed after the first a_seen ones.
+		[[nodiscard]] std::vector<std::string> ConsoleAfter(std::size_t a_seen)
+		{
+			const auto& lines = Console();
+			return { lines.begin() + static_cast<std::ptrdiff_t>(std::min(a_seen, lines.size())), lines.end() };
+		}
 
 		vtest::InProcessGame _game;
 		vtest::LogCapture    _log;
 	};
 
-	std::string ListLine(int a_section, std::size_t a_count, std::string_view a_modifiers)
+	// What a form's switch reports for a modifier name its type does not know: the sign that the
+	// modifier reached that form.
+	std::string UnknownOn(std::string_view a_signature, const RE::TESForm* a_form)
 	{
-		return fmt::format("Modifiers of form type {} are not applied yet, forms>>{}, modifiers>>{}", a_section, a_count, a_modifiers);
-	}
-	std::string FormLine(int a_section, const RE::TESForm* a_form, std::string_view a_modifiers)
-	{
-		return fmt::format("Modifiers of form type {} are not applied yet, formID>>{:08X}, modifiers>>{}", a_section, a_form->GetFormID(), a_modifiers);
+		return fmt::format("ERROR - Modifier is not valid for {}, formID>>{:08X}", a_signature, a_form->GetFormID());
 	}
 
-	TEST_F(ListDispatch, EveryFormTypeGetsTheWholeListAtOnce)
+	TEST_F(ListDispatch, EveryFormTypeGetsEachModifierOnEveryFormInOrder)
 	{
-		for (const auto& row : kListSections) {
+		for (const auto& row : ListSections()) {
 			SCOPED_TRACE(row.type);
+			const auto       seen = Console().size();
 			auto             forms = Pair(row.type);
 			int              section = row.section;
 			std::string_view modifiers = "a(1)|b(2)";
 			Input::_ProcessModifiersForVectorHelper(section, forms, modifiers);
-			EXPECT_TRUE(Logged(ListLine(row.section, 2, "a(1)|b(2)")));
+			// Form by form: both modifiers reach the first form before the second is touched.
+			const std::vector<std::string> expected{ UnknownOn(row.signature, forms[0]), UnknownOn(row.signature, forms[0]),
+													 UnknownOn(row.signature, forms[1]), UnknownOn(row.signature, forms[1]) };
+			EXPECT_EQ(ConsoleAfter(seen), expected);
 			EXPECT_EQ(forms.size(), 2u) << "the caller's list is not changed";
-		}
-		EXPECT_TRUE(Console().empty());
-	}
-
-	TEST_F(ListDispatch, LeveledListsGetOneCallPerForm)
-	{
-		for (const auto& row : kLeveledSections) {
-			SCOPED_TRACE(row.type);
-			auto             forms = Pair(row.type);
-			int              section = row.section;
-			std::string_view modifiers = "a(1)";
-			Input::_ProcessModifiersForVectorHelper(section, forms, modifiers);
-			EXPECT_TRUE(Logged(FormLine(row.section, forms[0], "a(1)")));
-			EXPECT_TRUE(Logged(FormLine(row.section, forms[1], "a(1)")));
 		}
 	}
 
@@ -171,7 +147,7 @@ namespace
 		int                       section = 34;
 		std::string_view          modifiers = "a(1)";
 		Input::_ProcessModifiersForVectorHelper(section, forms, modifiers);
-		EXPECT_TRUE(Logged(ListLine(34, 2, "a(1)")));
+		EXPECT_EQ(Console(), (std::vector<std::string>{ UnknownOn("ARMO", forms[0]), UnknownOn("ARMO", forms[2]) }));
 		EXPECT_TRUE(Logged(fmt::format("Form {:08X} of type 48 is not of the section's type - skipped.", forms[1]->GetFormID())));
 	}
 
@@ -183,7 +159,8 @@ namespace
 		int weapons = 48;
 		Input::ProcessLine("^Mine|a(1)", weapons);
 		EXPECT_TRUE(Logged("Found filter,forms>>2"));
-		EXPECT_TRUE(Logged(ListLine(48, 2, "a(1)")));
+		const auto weaponsFilter = Pair("Weapon");
+		EXPECT_EQ(Console(), (std::vector<std::string>{ UnknownOn("WEAP", weaponsFilter[0]), UnknownOn("WEAP", weaponsFilter[1]) }));
 		EXPECT_EQ(Input::CustomFilters::vFilters[0].forms.size(), 2u) << "the filter keeps its forms for later lines";
 
 		int armors = 34;

@@ -1,16 +1,13 @@
 #include "input/modifiers/Dispatch.h"
 
-#include "core/Log.h"
+#include <RE/GameServices.h>
 
-namespace Input::detail
+namespace Input::ProcessModifiers
 {
-	void LogModifiersNotApplied(std::int32_t a_formType, const RE::TESForm& a_form, std::string_view a_modifiers)
+	void ReportUnknownModifier(const RE::TESForm& a_form)
 	{
-		LOG_DEBUG("Modifiers of form type {} are not applied yet, formID>>{:08X}, modifiers>>{}", a_formType, a_form.GetFormID(), a_modifiers);
+		const RE::FormTypeInfo* const types = RE::GetFormTypeTable();
+		const char* const             typeName = types && types[a_form.formType].name ? types[a_form.formType].name : "";
+		REPORT("Modifier is not valid for {}, formID>>{:08X}", typeName, a_form.GetFormID());
 	}
-
-	void LogModifiersNotApplied(std::int32_t a_formType, std::size_t a_formCount, std::string_view a_modifiers)
-	{
-		LOG_DEBUG("Modifiers of form type {} are not applied yet, forms>>{}, modifiers>>{}", a_formType, a_formCount, a_modifiers);
-	}
-} // namespace Input::detail
+} // namespace Input::ProcessModifiers

@@ -1,103 +1,176 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include <FormTypeTable.h>
 #include <RE/Forms.h>
 
-// The modifier dispatch: which form classes take modifiers from patch lines, and the dispatchers that
-// hand a line's modifier text to a form class's modifier switch.
+#include "core/CachedValues.h"
+#include "core/Log.h"
+#include "core/Sections.h"
+#include "input/modifiers/ModifierSwitches.h"
+#include "input/modifiers/Segments.h"
+
+// The modifier dispatch: hands a line's modifier text, segment by segment, to the modifier switch of
+// the form's type, for one form or for a list of forms. The dispatch kind of each type comes from the
+// form-type table.
 namespace Input
 {
-	template <class... Forms>
-	struct FormTypeList
-	{};
-
-	// Every form class that a section edits through ProcessModifiersForForm and, for lists of forms,
-	// ProcessModifiersForVectorAlt (perks: ProcessModifiersForVector). A class's section is its form
-	// type, so this list is the one place that says which sections reach the per-type dispatch.
-	using DispatchedForms = FormTypeList<
-		RE::TESGlobal,                      // 10
-		RE::TESRace,                        // 17
-		RE::EffectSetting,                  // 23
-		RE::SpellItem,                      // 28
-		RE::TESObjectACTI,                  // 30
-		RE::TESObjectARMO,                  // 34
-		RE::TESObjectBOOK,                  // 35
-		RE::TESObjectCONT,                  // 36
-		RE::TESObjectMISC,                  // 40
-		RE::TESObjectSTAT,                  // 41
-		RE::TESObjectWEAP,                  // 48
-		RE::TESAmmo,                        // 49
-		RE::TESNPC,                         // 50
-		RE::AlchemyItem,                    // 54
-		RE::BGSProjectile,                  // 58
-		RE::BGSTerminal,                    // 62
-		RE::TESObjectCELL,                  // 73
-		RE::TESLoadScreen,                  // 95
-		RE::BGSListForm,                    // 105
-		RE::BGSPerk,                        // 106
-		RE::BGSVoiceType,                   // 112
-		RE::BGSMessage,                     // 118
-		BGSStoryManagerQuestNode,           // 127
-		RE::BGSOutfit,                      // 138
-		RE::BGSConstructibleObject,         // 151
-		RE::BGSMod::Attachment::Mod,        // 152
-		RE::BGSConditionForm,               // 188
-		KestPlanetContentManagerBranchNode, // 189
-		BGSAVMData>;                        // 212
-
-	// The four leveled-list sections share one dispatcher and one switch, through the leveled-list part
-	// of RE::TESLevCharacter.
-	using LeveledListForms = FormTypeList<RE::TESLevCharacter, RE::TESLevPackIn, RE::TESLevItem, RE::TESLevBaseForm>;
-
-	template <class Form>
-	inline constexpr std::int32_t SectionOf = static_cast<std::int32_t>(Form::FORMTYPE);
-
-	// Calls a_visit.template operator()<Form>() for the class of a_list whose section is a_section.
-	// False when no class of the list belongs to that section.
-	template <class... Forms, class Visitor>
-	bool VisitFormOfSection(FormTypeList<Forms...>, std::int32_t a_section, Visitor&& a_visit)
-	{
-		return ((a_section == SectionOf<Forms> ? (a_visit.template operator()<Forms>(), true) : false) || ...);
-	}
-
 	namespace detail
 	{
-		// The per-type modifier switches are not part of the plugin yet: the dispatchers only say so.
-		void LogModifiersNotApplied(std::int32_t a_formType, const RE::TESForm& a_form, std::string_view a_modifiers);
-		void LogModifiersNotApplied(std::int32_t a_formType, std::size_t a_formCount, std::string_view a_modifiers);
+		using FormTypes::DispatchKind;
+
+		template <class T>
+		inline constexpr bool kHasCachedSwitch = FormTypes::kDispatchOf<T> == DispatchKind::Cached;
+
+		// One modifier on one form through the type's switch: the cached switch gets the value record (or
+		// the text, on a single form), the plain switch a copy of the text.
+		template <class T, class Value>
+		void ApplyModifier(std::uint32_t a_hash, Value& a_value, T* a_form)
+		{
+			constexpr auto kind = FormTypes::kDispatchOf<T>;
+			if constexpr (kind == DispatchKind::Cached || kind == DispatchKind::SingleOnly) {
+				ProcessModifiers::ProcessModifier<Value>(a_hash, a_value, a_form);
+			} else if constexpr (std::is_same_v<Value, TempModifierAlt::Value>) {
+				ProcessModifiers::ProcessModifier(a_hash, std::string_view{ a_value.text }, a_form);
+			} else {
+				ProcessModifiers::ProcessModifier(a_hash, std::string_view{ a_value }, a_form);
+			}
+		}
+
+		// Every well-formed segment as an unconverted modifier, in text order; malformed ones are skipped
+		// without a report.
+		template <class Modifier>
+		std::vector<Modifier> ParseModifierList(std::string_view a_modifiers)
+		{
+			std::vector<Modifier> parsed;
+			ModifierSegments      segments(a_modifiers);
+			for (ModifierSegment segment; segments.Next(segment);) {
+				LOG_DEBUG("Modifier pos>>{}, CurrentPos>>{}", segments.SegmentEnd(), segments.SegmentStart());
+				if (!segment.ok) {
+					continue;
+				}
+				const auto hash = HashName(segment.name);
+				LOG_DEBUG("Adding Modifier to ARRAY, NAME>>{},Value>>{}, Name hash>>{}", segment.name, segment.value, hash);
+				if constexpr (std::is_same_v<Modifier, TempModifierAlt>) {
+					parsed.push_back({ .hash = hash, .value = { .text = segment.value } });
+				} else {
+					parsed.push_back({ .hash = hash, .value = segment.value });
+				}
+			}
+			return parsed;
+		}
+
+		[[nodiscard]] inline std::string_view TextOf(const TempModifierAlt& a_modifier)
+		{
+			return a_modifier.value.text;
+		}
+		[[nodiscard]] inline std::string_view TextOf(const TempModifier& a_modifier)
+		{
+			return a_modifier.value;
+		}
+
+		// Every modifier on every form after the first, form by form.
+		template <class T, class Modifier>
+		void ApplyToRemainingForms(std::vector<T*>& a_forms, std::vector<Modifier>& a_modifiers, std::size_t a_first)
+		{
+			for (std::size_t i = a_first; i < a_forms.size(); ++i) {
+				for (auto& modifier : a_modifiers) {
+					LOG_DEBUG("ProcessModifier HASH>>{},Value>>{},form>>{:08X}", modifier.hash, TextOf(modifier), a_forms[i]->GetFormID());
+					ApplyModifier(modifier.hash, modifier.value, a_forms[i]);
+				}
+			}
+		}
+
+		// Applies each modifier to the first form and drops those whose value was tried and did not convert,
+		// keeping the order of the rest.
+		template <class T>
+		void TestModifiersOnFirstForm(T* a_form, std::vector<TempModifierAlt>& a_modifiers)
+		{
+			std::size_t kept = 0;
+			for (std::size_t i = 0; i < a_modifiers.size(); ++i) {
+				auto& modifier = a_modifiers[i];
+				LOG_INFO(" Testing Modifiers HASH>>{},Value>>{},form>>{:08X}", modifier.hash, modifier.value.text, a_form->GetFormID());
+				ApplyModifier(modifier.hash, modifier.value, a_form);
+				if (modifier.value.Failed()) {
+					LOG_DEBUG("{} is NOT valid - erasing from modifiers.", modifier.value.text);
+					continue;
+				}
+				LOG_DEBUG("{} is valid - continuing.", modifier.value.text);
+				a_modifiers[kept++] = modifier;
+			}
+			a_modifiers.resize(kept);
+		}
 	} // namespace detail
 
-	// Applies every modifier of a_modifiers to one form, in the order of the text.
+	// Applies every modifier of a_modifiers to one form, each segment before the next is split.
 	template <class T>
 	void ProcessModifiersForForm(T* a_form, std::string_view& a_modifiers)
 	{
-		detail::LogModifiersNotApplied(SectionOf<T>, *a_form, a_modifiers);
+		ModifierSegments segments(a_modifiers);
+		for (ModifierSegment segment; segments.Next(segment);) {
+			LOG_DEBUG("Modifier pos>>{}, CurrentPos>>{}", segments.SegmentEnd(), segments.SegmentStart());
+			LOG_DEBUG("Modifier>>><{}>", segment.text);
+			if (!segment.ok) {
+				ReportMalformedSegment(segment);
+				continue;
+			}
+			LOG_DEBUG("ProcessModifiersForForm Modifier>>{}, Modifier value>>{}", segment.name, segment.value);
+			detail::ApplyModifier(HashName(segment.name), segment.value, a_form);
+		}
 	}
 
-	// Applies the modifiers to every form of a non-empty list, converting each value once.
+	// Applies the modifiers to every form of a non-empty list: split once, tried on the first form (where
+	// values are converted and cached, and failing cached values dropped), then reused for the rest.
 	template <class TPtr>
 	void ProcessModifiersForVectorAlt(std::vector<TPtr>& a_forms, std::string_view& a_modifiers)
 	{
 		using T = std::remove_pointer_t<TPtr>;
-		detail::LogModifiersNotApplied(SectionOf<T>, a_forms.size(), a_modifiers);
+		auto modifiers = detail::ParseModifierList<TempModifierAlt>(a_modifiers);
+		if (modifiers.empty()) {
+			LOG_DEBUG("No modifiers found in {}", a_modifiers);
+			return;
+		}
+		if (a_forms.empty()) {
+			return;
+		}
+		detail::TestModifiersOnFirstForm<T>(a_forms.front(), modifiers);
+		if (modifiers.empty()) {
+			LOG_DEBUG("No modifiers left after checking first form for them>>{}", a_modifiers);
+			return;
+		}
+		detail::ApplyToRemainingForms(a_forms, modifiers, 1);
 	}
 
-	// The many-form dispatch of perks: every modifier reaches every perk, nothing is cached.
+	// The many-form dispatch of perks: every modifier reaches every perk, nothing is tested or dropped.
 	template <class TPtr>
 	void ProcessModifiersForVector(std::vector<TPtr>& a_forms, std::string_view& a_modifiers)
 	{
-		using T = std::remove_pointer_t<TPtr>;
-		detail::LogModifiersNotApplied(SectionOf<T>, a_forms.size(), a_modifiers);
+		auto modifiers = detail::ParseModifierList<TempModifier>(a_modifiers);
+		if (modifiers.empty()) {
+			LOG_DEBUG("No modifiers found in {}", a_modifiers);
+			return;
+		}
+		detail::ApplyToRemainingForms(a_forms, modifiers, 0);
 	}
 
-	// One leveled list of any of the four leveled-list types.
+	// One leveled list of any of the four leveled-list types: every well-formed segment to the leveled-list
+	// switch; malformed segments are skipped without a report.
 	template <class T>
 	void ProcessModifiersForLeveledList(T* a_form, std::string_view& a_modifiers)
 	{
-		detail::LogModifiersNotApplied(a_form->formType, *a_form, a_modifiers);
+		ModifierSegments segments(a_modifiers);
+		for (ModifierSegment segment; segments.Next(segment);) {
+			LOG_DEBUG("Modifier pos>>{}, CurrentPos>>{}", segments.SegmentEnd(), segments.SegmentStart());
+			if (!segment.ok) {
+				continue;
+			}
+			LOG_DEBUG("ProcessModifiersForForm Modifier>>{}, Modifier value>>{}", segment.name, segment.value);
+			ProcessModifierForLeveledList(HashName(segment.name), segment.value, a_form);
+		}
 	}
 } // namespace Input

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include <RE/Forms.h>
+
+// The one list of the form types the plugin knows: per type its RE:: class (which carries the form-type
+// number), its section header (where it has a section), the filter stages its "*" lines get, and how a
+// line's modifiers reach its forms. The sections table, the section switch, the modifier dispatch and
+// the simulated game's record layouts are all derived from it, so a type is added in exactly one row.
+namespace FormTypes
+{
+	// How a section's lines reach the form's modifier switch.
+	enum class DispatchKind : std::uint8_t
+	{
+		None,       // no section: the type is only looked up, filtered on or pointed at
+		Cached,     // one switch on the value text and one on the cached value; lists test the first form
+		Plain,      // one switch on the value text for single forms and lists; nothing is cached or dropped
+		Perk,       // the plain switch, and lists without a first-form test
+		Leveled,    // the shared leveled-list switch, once per form
+		SingleOnly, // one form per line (references)
+	};
+
+	// Which filter stages a section's "*" lines get.
+	enum FilterFlags : std::uint32_t
+	{
+		kNoFilters = 0,
+		kKeywordFilters = 1,
+		kValueFilter = 2,  // flt_value
+		kWeightFilter = 4, // flt_weight
+		kAllItemFilters = kKeywordFilters | kValueFilter | kWeightFilter,
+	};
+
+	template <class T>
+	struct Row
+	{
+		using Form = T;
+		static constexpr RE::FormType type = T::FORMTYPE;
+
+		std::string_view name;      // the section header where the type has one; always the world file's type name
+		std::string_view signature; // the four letters of the game's form-type name table
+		DispatchKind     dispatch{ DispatchKind::None };
+		std::uint32_t    filterFlags{ kNoFilters };
+
+		[[nodiscard]] constexpr bool HasSection() const noexcept { return dispatch != DispatchKind::None; }
+	};
+
+	using enum DispatchKind;
+
+	// Section rows first, in the order the sections table matches headers, then the types without a section.
+	inline constexpr std::tuple kRows{
+		Row<RE::TESObjectWEAP>{ "Weapon", "WEAP", Cached, kAllItemFilters },
+		Row<RE::TESObjectARMO>{ "Armor", "ARMO", Plain, kAllItemFilters },
+		Row<RE::TESObjectBOOK>{ "Book", "BOOK", Cached, kAllItemFilters },
+		Row<RE::TESNPC>{ "NPC", "NPC_", Plain, kKeywordFilters },
+		Row<RE::TESAmmo>{ "Ammo", "AMMO", Cached, kAllItemFilters },
+		Row<RE::TESObjectMISC>{ "Misc", "MISC", Cached, kAllItemFilters },
+		Row<RE::AlchemyItem>{ "Ingestible", "ALCH", Cached, kKeywordFilters | kWeightFilter },
+		Row<RE::SpellItem>{ "Spell", "SPEL", Cached, kKeywordFilters },
+		Row<RE::TESObjectACTI>{ "Activator", "ACTI", Cached, kKeywordFilters },
+		Row<RE::TESObjectSTAT>{ "Static", "STAT", Cached },
+		Row<RE::BGSConstructibleObject>{ "Constructible", "COBJ", Plain },
+		Row<RE::BGSPerk>{ "Perk", "PERK", Perk },
+		Row<RE::TESGlobal>{ "Global", "GLOB", Cached },
+		Row<RE::BGSListForm>{ "FormList", "FLST", Plain },
+		Row<RE::BGSProjectile>{ "Projectile", "PROJ", Cached },
+		Row<RE::TESLevBaseForm>{ "LVLLBaseForm", "LVLB", Leveled },
+		Row<RE::TESLevCharacter>{ "LVLLNPC", "LVLN", Leveled },
+		Row<RE::TESLevItem>{ "LVLLItem", "LVLI", Leveled },
+		Row<RE::TESLevPackIn>{ "LVLLPackIn", "LVLP", Leveled },
+		Row<BGSAVMData>{ "AVMData", "AVMD", Plain },
+		Row<RE::TESObjectCELL>{ "Cell", "CELL", Cached },
+		Row<RE::BGSVoiceType>{ "VoiceType", "VTYP", Cached },
+		Row<RE::BGSConditionForm>{ "ConditionForm", "CNDF", Cached },
+		Row<RE::EffectSetting>{ "MagicEffect", "MGEF", Cached, kKeywordFilters },
+		Row<BGSStoryManagerQuestNode>{ "StoryManagerQuestNode", "SMQN", Cached },
+		Row<RE::BGSMessage>{ "Message", "MESG", Cached },
+		Row<RE::BGSOutfit>{ "Outfit", "OTFT", Cached },
+		Row<RE::TESObjectCONT>{ "Container", "CONT", Cached, kKeywordFilters },
+		Row<KestPlanetContentManagerBranchNode>{ "PCBN", "PCBN", Cached },
+		Row<RE::TESRace>{ "Race", "RACE", Cached, kKeywordFilters },
+		Row<RE::TESObjectREFR>{ "Reference", "REFR", SingleOnly },
+		Row<RE::BGSMod::Attachment::Mod>{ "ObjectModification", "OMOD", Cached },
+		Row<RE::TESLoadScreen>{ "LoadScreen", "LSCR", Cached },
+		Row<RE::BGSTerminal>{ "Terminal", "TERM", Cached, kKeywordFilters },
+
+		Row<RE::BGSKeyword>{ "Keyword", "KYWD" },
+		Row<RE::Actor>{ "Actor", "ACHR" },
+		Row<RE::TESQuest>{ "Quest", "QUST" },
+		Row<RE::TESWaterForm>{ "Water", "WATR" },
+		Row<KestPlanetContentManagerContentNode>{ "PlanetContentNode", "PCCN" },
+		Row<RE::BGSTerminalMenu>{ "TerminalMenu", "TMLM" },
+	};
+
+	inline constexpr std::size_t kRowCount = std::tuple_size_v<decltype(kRows)>;
+
+	template <std::size_t I>
+	using FormOfRow = typename std::remove_cvref_t<decltype(std::get<I>(kRows))>::Form;
+
+	// Calls a_visit.template operator()<I>() for every row index, in table order.
+	template <class Visitor>
+	constexpr void ForEachRow(Visitor&& a_visit)
+	{
+		[&]<std::size_t... I>(std::index_sequence<I...>)
+		{
+			(a_visit.template operator()<I>(), ...);
+		}
+		(std::make_index_sequence<kRowCount>{});
+	}
+
+	namespace detail
+	{
+		template <class T>
+		consteval std::size_t IndexOf()
+		{
+			std::size_t index = kRowCount;
+			ForEachRow([&]<std::size_t I>() {
+				if (std::is_same_v<FormOfRow<I>, T>) {
+					index = I;
+				}
+			});
+			return index;
+		}
+	} // namespace detail
+
+	// The row of a class; a class without a row is a build error.
+	template <class T>
+	[[nodiscard]] consteval const auto& RowOf()
+	{
+		constexpr auto index = detail::IndexOf<T>();
+		static_assert(index < kRowCount, "this class has no row in the form-type table");
+		return std::get<index>(kRows);
+	}
+
+	template <class T>
+	inline constexpr DispatchKind kDispatchOf = RowOf<T>().dispatch;
+
+	template <class T>
+	inline constexpr std::int32_t kSectionOf = static_cast<std::int32_t>(T::FORMTYPE);
+
+	// Calls a_visit.template operator()<Form>() for the class whose section is a_section and whose
+	// dispatch kind passes Accept (a constexpr predicate, so only accepted classes are instantiated).
+	// False when there is none: a number that is no form-type row never reaches a form class.
+	template <auto Accept, class Visitor>
+	bool VisitSection(std::int32_t a_section, Visitor&& a_visit)
+	{
+		bool visited = false;
+		ForEachRow([&]<std::size_t I>() {
+			using Form = FormOfRow<I>;
+			constexpr auto& row = std::get<I>(kRows);
+			if constexpr (row.HasSection() && Accept(row.dispatch)) {
+				if (!visited && a_section == kSectionOf<Form>) {
+					visited = true;
+					a_visit.template operator()<Form>();
+				}
+			}
+		});
+		return visited;
+	}
+
+	consteval bool RowsAreSound()
+	{
+		bool sound = true;
+		ForEachRow([&]<std::size_t I>() {
+			constexpr auto& row = std::get<I>(kRows);
+			sound = sound && !row.name.empty() && row.signature.size() == 4;
+			ForEachRow([&]<std::size_t J>() {
+				if constexpr (J > I) {
+					constexpr auto& other = std::get<J>(kRows);
+					sound = sound && row.type != other.type && row.name != other.name && row.signature != other.signature;
+				}
+			});
+		});
+		return sound;
+	}
+	static_assert(RowsAreSound(), "each form type, name and signature stands in one row");
+} // namespace FormTypes

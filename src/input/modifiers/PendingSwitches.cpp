@@ -1,0 +1,70 @@
+#include "input/modifiers/ModifierSwitches.h"
+
+// The switches of the form types whose modifiers are not part of the plugin yet: every name is unknown
+// to them. A type leaves this file when its group's file defines its switch.
+namespace Input::ProcessModifiers
+{
+#define VSMK_PENDING_CACHED_SWITCH(Form)                                                      \
+	template <class Value>                                                                    \
+	void ProcessModifier(std::uint32_t, Value&, Form* a_form)                                 \
+	{                                                                                         \
+		ReportUnknownModifier(*a_form);                                                       \
+	}                                                                                         \
+	template void ProcessModifier<std::string_view>(std::uint32_t, std::string_view&, Form*); \
+	template void ProcessModifier<TempModifierAlt::Value>(std::uint32_t, TempModifierAlt::Value&, Form*)
+
+#define VSMK_PENDING_PLAIN_SWITCH(Form)                                 \
+	void ProcessModifier(std::uint32_t, std::string_view, Form* a_form) \
+	{                                                                   \
+		ReportUnknownModifier(*a_form);                                 \
+	}
+
+	VSMK_PENDING_CACHED_SWITCH(RE::TESGlobal);
+	VSMK_PENDING_CACHED_SWITCH(RE::TESRace);
+	VSMK_PENDING_CACHED_SWITCH(RE::EffectSetting);
+	VSMK_PENDING_CACHED_SWITCH(RE::SpellItem);
+	VSMK_PENDING_CACHED_SWITCH(RE::TESObjectACTI);
+	VSMK_PENDING_CACHED_SWITCH(RE::TESObjectBOOK);
+	VSMK_PENDING_CACHED_SWITCH(RE::TESObjectCONT);
+	VSMK_PENDING_CACHED_SWITCH(RE::TESObjectMISC);
+	VSMK_PENDING_CACHED_SWITCH(RE::TESObjectSTAT);
+	VSMK_PENDING_CACHED_SWITCH(RE::TESObjectWEAP);
+	VSMK_PENDING_CACHED_SWITCH(RE::TESAmmo);
+	VSMK_PENDING_CACHED_SWITCH(RE::AlchemyItem);
+	VSMK_PENDING_CACHED_SWITCH(RE::BGSProjectile);
+	VSMK_PENDING_CACHED_SWITCH(RE::BGSTerminal);
+	VSMK_PENDING_CACHED_SWITCH(RE::TESObjectCELL);
+	VSMK_PENDING_CACHED_SWITCH(RE::TESLoadScreen);
+	VSMK_PENDING_CACHED_SWITCH(RE::BGSVoiceType);
+	VSMK_PENDING_CACHED_SWITCH(RE::BGSMessage);
+	VSMK_PENDING_CACHED_SWITCH(BGSStoryManagerQuestNode);
+	VSMK_PENDING_CACHED_SWITCH(RE::BGSOutfit);
+	VSMK_PENDING_CACHED_SWITCH(RE::BGSMod::Attachment::Mod);
+	VSMK_PENDING_CACHED_SWITCH(RE::BGSConditionForm);
+	VSMK_PENDING_CACHED_SWITCH(KestPlanetContentManagerBranchNode);
+
+	VSMK_PENDING_PLAIN_SWITCH(RE::TESObjectARMO)
+	VSMK_PENDING_PLAIN_SWITCH(RE::TESNPC)
+	VSMK_PENDING_PLAIN_SWITCH(RE::BGSListForm)
+	VSMK_PENDING_PLAIN_SWITCH(RE::BGSPerk)
+	VSMK_PENDING_PLAIN_SWITCH(RE::BGSConstructibleObject)
+	VSMK_PENDING_PLAIN_SWITCH(BGSAVMData)
+
+	template <class Value>
+	void ProcessModifier(std::uint32_t, Value&, RE::TESObjectREFR* a_form)
+	{
+		ReportUnknownModifier(*a_form);
+	}
+	template void ProcessModifier<std::string_view>(std::uint32_t, std::string_view&, RE::TESObjectREFR*);
+
+#undef VSMK_PENDING_CACHED_SWITCH
+#undef VSMK_PENDING_PLAIN_SWITCH
+} // namespace Input::ProcessModifiers
+
+namespace Input
+{
+	void ProcessModifierForLeveledList(std::uint32_t, std::string_view, RE::TESLevCharacter* a_form)
+	{
+		ProcessModifiers::ReportUnknownModifier(*a_form);
+	}
+} // namespace Input
