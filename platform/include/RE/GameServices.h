@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "RE/GameABI.h"
 #include "RE/IDs.h"
@@ -43,10 +44,14 @@ namespace RE
 
 	[[nodiscard]] ConsoleLog* ConsoleLogGet();
 
-	// printf-style print of one console line. User text must be an argument, never the format.
+	// printf-style print of one console line. User text must be an argument, never the format. Only what
+	// a C variadic call passes as it is may be an argument: a std::string or a string_view would be read
+	// as a pointer and print garbage, so they are refused when the call is compiled.
 	template <class... Args>
 	void ConsolePrint(const char* a_format, Args... a_args)
 	{
+		static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args> || std::is_enum_v<Args>) && ...),
+					  "console arguments are numbers, pointers or enums; pass text as .c_str() / .data() with \"%s\"");
 		const REL::Relocation<abi::ConsolePrint> print{ ID::ConsolePrint };
 		print(ConsoleLogGet(), a_format, a_args...);
 	}
