@@ -38,6 +38,17 @@ namespace ptest
 		return reports;
 	}
 
+	// The hash under which the plugin knows a section, modifier or filter name (the log prints it).
+	constexpr std::uint32_t NameHash(std::string_view a_name) noexcept
+	{
+		std::uint32_t hash = 5381;
+		for (const char c : a_name) {
+			hash = (hash * 33) ^ static_cast<unsigned char>(c);
+		}
+		return hash;
+	}
+	static_assert(NameHash("Weapon") == 0xBE2C2007);
+
 	// The shortest text of a float, as the simulated game writes float settings.
 	inline std::string FloatText(float a_value)
 	{

@@ -121,7 +121,7 @@ namespace
 		expected.push_back(UnknownModifierReport("ACHR", kActorID)); // actors are references
 		EXPECT_EQ(Setting(session, "fA"), "5");
 		EXPECT_TRUE(Contains(log, "Conditions are not supported yet>>MyCondition|Subject:GetLevel:>=:5::\n")) << log;
-		EXPECT_TRUE(Contains(log, "Custom filters are not supported yet>>Weapon|+FormWeapon|MyWeapons\n")) << log;
+		EXPECT_TRUE(Contains(log, "Added new filter>>MyWeapons, forms>>1\n")) << log;
 		// A debug line dumps its form at once and again after the pass.
 		EXPECT_EQ(Count(log, FormDumpLine(FormIDOf("Weapon")) + "\n"), 2u) << log;
 		EXPECT_LT(At(log, "Outputting all forms after changes, count>>1\n"), At(log, "Outputting all forms after changes - END.\n"));
@@ -170,13 +170,14 @@ namespace
 		{ "FormOfAnotherType", "[Armor]\nFormWeapon|a(1)", 2, "Found form <FormWeapon> type 48 is not equal to category it should be in in>>34", "", false },
 		{ "UnknownForm", "[Weapon]\nNoSuchForm|a(1)", 2, "Cannot find specified form from line>>NoSuchForm", "", false },
 		{ "NoFormText", "[Weapon]\n~|a(1)", 2, "NULL form is not allowed in this case.", "", false },
-		{ "AllFormsTarget", "[Weapon]\n*keyw_incl(K)|a(1)", 0, "", "No forms left after filters.", false },
-		{ "ListedFormsTarget", "[Weapon]\n+FormWeapon|a(1)", 0, "", "No forms left after filters.", false },
+		{ "AllFormsTarget", "[Weapon]\n*plugin_incl(Starfield.esm)|a(1)", 0, "", "Forms left after filters>>>1", true },
+		{ "AllFormsOfAnotherPlugin", "[Weapon]\n*plugin_incl(Other.esm)|a(1)", 0, "", "No forms left after filters.", false },
+		{ "ListedFormsTarget", "[Weapon]\n+FormWeapon|a(1)", 0, "", " Testing Modifiers HASH>>177604,Value>>1,form>>00000800" /* "a" */, true },
 		{ "AllFormsInDebug", "[Debug]\n*|a(1)", 0, "", "No forms left after filters.", false },
 		{ "UnknownCustomFilter", "[Weapon]\n^Mine|a(1)", 2, "Cannot find a filter with name>>Mine", "", false },
 		{ "GameSettingsTakeEveryTarget", "[GameSettings]\n*fA|5", 2, "Game setting with name *fA doesn't exists.", "", false },
 		{ "ConditionsTakeEveryTarget", "[Condition]\n^c|x", 0, "", "Conditions are not supported yet>>^c|x", false },
-		{ "FiltersTakeEveryTarget", "[Filters]\n+w|x", 0, "", "Custom filters are not supported yet>>+w|x", false },
+		{ "FiltersTakeEveryTarget", "[Filters]\n+w|x", 2, "No filter section with that name found>>+w.", "", false },
 		{ "ReferenceOfAnotherType", "[Reference]\nFormWeapon|a(1)", 2, "This forms has type of >>48 - not actor or ref", "", false },
 		{ "ReferencesTakeNoFilters", "[Reference]\n*|a(1)", 2, "Cannot find specified form from line>>*", "", false },
 		{ "TemporaryReferenceIdMustBePluginAndHex", "[Reference]\nPlacedA_TestCell|a(1)", 0, "", "Cannot build ref formID from string>>PlacedA", false },

@@ -50,7 +50,7 @@ namespace RE
 	template <class... Args>
 	void ConsolePrint(const char* a_format, Args... a_args)
 	{
-		static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args> || std::is_enum_v<Args>) && ...),
+		static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args> || std::is_enum_v<Args>)&&...),
 					  "console arguments are numbers, pointers or enums; pass text as .c_str() / .data() with \"%s\"");
 		const REL::Relocation<abi::ConsolePrint> print{ ID::ConsolePrint };
 		print(ConsoleLogGet(), a_format, a_args...);

@@ -1,0 +1,221 @@
+// "*" targets with their filters, "+" lists and custom filters, seen as a mod author sees them: which
+// forms a line's modifiers reach (each reports the made-up modifier "m" as unknown, form by form), the
+// console and the log.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "PatchSession.h"
+
+namespace
+{
+	using namespace ptest;
+
+	// Two plugins: Starfield.esm (index 0) and Mod.esp (index 1). Weapons W1 and W2 and the armor A1 in
+	// Starfield.esm, the weapon W3 in Mod.esp; no ammunition is loaded.
+	constexpr std::uint32_t kW1 = 0x00000800;
+	constexpr std::uint32_t kW2 = 0x00000801;
+	constexpr std::uint32_t kA1 = 0x00000802;
+	constexpr std::uint32_t kW3 = 0x01000803;
+
+	std::string World()
+	{
+		return R"({"plugins":["Starfield.esm","Mod.esp"],"settings":{},"forms":[
+			{"type":"Weapon","plugin":"Starfield.esm","id":"000800","editorID":"W1"},
+			{"type":"Weapon","plugin":"Starfield.esm","id":"000801","editorID":"W2"},
+			{"type":"Armor","plugin":"Starfield.esm","id":"000802","editorID":"A1"},
+			{"type":"Weapon","plugin":"Mod.esp","id":"000803","editorID":"W3"}]})";
+	}
+
+	// The forms a line's modifiers reached, in the order they reached them.
+	std::vector<std::uint32_t> Reached(const Output& a_out)
+	{
+		std::vector<std::uint32_t> ids;
+		for (const auto& line : a_out.console) {
+			const auto at = line.find("Modifier is not valid for ");
+			if (at != std::string::npos) {
+				ids.push_back(static_cast<std::uint32_t>(std::stoul(line.substr(line.rfind(">>") + 2), nullptr, 16)));
+			}
+		}
+		return ids;
+	}
+
+	// The console's reports other than the unknown-modifier ones.
+	std::vector<std::string> OtherReports(const Output& a_out)
+	{
+		std::vector<std::string> reports;
+		for (const auto& line : Reports(a_out.console)) {
+			if (line.find("Modifier is not valid for ") == std::string::npos) {
+				reports.push_back(line.substr(line.find(" - ") + 3));
+			}
+		}
+		return reports;
+	}
+
+	class Filters : public testing::Test
+	{
+	protected:
+		static void SetUpTestSuite()
+		{
+			session = std::make_unique<Session>();
+			session->StartAndPass(World());
+		}
+		static void TearDownTestSuite() { session.reset(); }
+
+		static std::unique_ptr<Session> session;
+	};
+	std::unique_ptr<Session> Filters::session;
+
+	struct TargetCase
+	{
+		const char*                name;
+		const char*                text;
+		std::vector<std::uint32_t> reached;
+		std::vector<std::string>   reports; // other console reports, without the file and line
+	};
+
+	class Targets : public Filters, public testing::WithParamInterface<TargetCase>
+	{};
+
+	TEST_P(Targets, SelectExactlyTheseFormsInOrder)
+	{
+		const auto& c = GetParam();
+		const auto  out = session->RunText(c.text);
+		EXPECT_EQ(Reached(out), c.reached) << out.log;
+		EXPECT_EQ(OtherReports(out), c.reports) << out.log;
+	}
+
+	const TargetCase kTargetCases[] = {
+		{ "AllFormsInArrayOrder", "[Weapon]\n*|m(1)", { kW1, kW2, kW3 }, {} },
+		{ "UnknownFilterNameIsIgnored", "[Weapon]\n*nofilter(x)|m(1)", { kW1, kW2, kW3 }, {} },
+		{ "BlankBeforeFilterNameIsAnotherName", "[Weapon]\n* plugin_incl(Mod.esp)|m(1)", { kW1, kW2, kW3 }, {} },
+		{ "PieceWithoutBracketsIsSkipped", "[Weapon]\n*plugin_incl(Starfield.esm+Mod.esp)|m(1)", { kW1, kW2, kW3 }, {} },
+		{ "BytesAfterTheLastBracketAreIgnored", "[Weapon]\n*plugin_incl(Mod.esp)x|m(1)", { kW3 }, {} },
+		{ "NoLoadedFormOfTheType", "[Ammo]\n*|m(1)", {}, {} },
+		{ "AllFormsInDebugAreNone", "[Debug]\n*|m(1)", {}, {} },
+		{ "NoAllReferences", "[Reference]\n*|m(1)", {}, { "Cannot find specified form from line>>*" } },
+
+		{ "PluginIncludeOne", "[Weapon]\n*plugin_incl(Mod.esp)|m(1)", { kW3 }, {} },
+		{ "PluginIncludeSeveral", "[Weapon]\n*plugin_incl(Mod.esp,Starfield.esm)|m(1)", { kW1, kW2, kW3 }, {} },
+		{ "PluginIncludeUnknownKeepsNothing", "[Weapon]\n*plugin_incl(Missing.esm)|m(1)", {}, {} },
+		{ "PluginIncludeComparesCase", "[Weapon]\n*plugin_incl(mod.esp)|m(1)", {}, {} },
+		{ "PluginIncludeEmptyKeepsNothing", "[Weapon]\n*plugin_incl()|m(1)", {}, {} },
+		{ "PluginExcludeOne", "[Weapon]\n*plugin_excl(Starfield.esm)|m(1)", { kW3 }, {} },
+		{ "PluginExcludeUnknownKeepsAll", "[Weapon]\n*plugin_excl(Missing.esm)|m(1)", { kW1, kW2, kW3 }, {} },
+		{ "TwoFiltersNarrowInLineOrder", "[Weapon]\n*plugin_incl(Starfield.esm)+formid_excl(W1)|m(1)", { kW2 }, {} },
+
+		{ "FormIDExcludeOne", "[Weapon]\n*formid_excl(W2)|m(1)", { kW1, kW3 }, {} },
+		{ "FormIDExcludeSeveralByBothTexts", "[Weapon]\n*formid_excl(W1,Mod.esp~803)|m(1)", { kW2 }, {} },
+		{ "FormIDExcludeEmptyRemovesNothing", "[Weapon]\n*formid_excl()|m(1)", { kW1, kW2, kW3 }, {} },
+		{ "FormIDExcludeUnknownForm", "[Weapon]\n*formid_excl(Nope)|m(1)", { kW1, kW2, kW3 }, { "Cannot find specified form from line>>Nope" } },
+		{ "FormIDExcludeOfAnotherType",
+		  "[Weapon]\n*formid_excl(A1)|m(1)",
+		  { kW1, kW2, kW3 },
+		  { "Found form <A1> type 34 is not equal to category it should be in in>>48" } },
+		{ "FormIDExcludeUnknownCustomFilter", "[Weapon]\n*formid_excl(^None)|m(1)", { kW1, kW2, kW3 }, { "Cannot find a filter with name>>None" } },
+
+		{ "ListedForms", "[Weapon]\n+W3,W1|m(1)", { kW3, kW1 }, {} },
+		{ "ListedFormsSkipEmptyItems", "[Weapon]\n+W1,,W2|m(1)", { kW1, kW2 }, { "Cannot find specified form from line>>" } },
+		{ "ListedFormsKeepDuplicates", "[Weapon]\n+W1,W1|m(1)", { kW1, kW1 }, {} },
+		{ "ListedFormOfAnotherType", "[Weapon]\n+A1,W2|m(1)", { kW2 }, { "Found form <A1> type 34 is not equal to category it should be in in>>48" } },
+		{ "ListedFormsOfAnyTypeInDebug", "[Debug]\n+A1|m(1)", {}, { "Current section is undefined>>255" } },
+	};
+
+	INSTANTIATE_TEST_SUITE_P(Table, Targets, testing::ValuesIn(kTargetCases),
+							 [](const testing::TestParamInfo<TargetCase>& a_info) { return std::string(a_info.param.name); });
+
+	TEST_F(Filters, LogShowsTheCollectionAndWhatIsLeft)
+	{
+		const auto out = session->RunText("[Weapon]\n*plugin_excl(Starfield.esm)+nofilter(x)|m(1)");
+		for (const char* line : { "Looking for all forms, category>>48", "Found forms>>3", "New filter Name>>plugin_excl, Value>>Starfield.esm",
+								  "New filter Name>>nofilter, Value>>x", "added mod index of <Starfield.esm> to Filter array.",
+								  "Forms left after filters>>>1", "Forms>>>01000803" }) {
+			EXPECT_TRUE(Contains(out.log, std::string(line) + "\n")) << line << "\n"
+																	 << out.log;
+		}
+		EXPECT_LT(At(out.log, "Found forms>>3"), At(out.log, "New filter Name>>plugin_excl"));
+		// Every item is logged in stage 1, known or not.
+		EXPECT_TRUE(Contains(out.log, fmt::format("NEW FORM FILTER NAME>>>{} VALUE>>x\n", NameHash("nofilter")))) << out.log;
+	}
+
+	TEST_F(Filters, TypeWithoutFormsParsesNoFilter)
+	{
+		const auto out = session->RunText("[Ammo]\n*plugin_incl(Mod.esp)|m(1)");
+		EXPECT_TRUE(Contains(out.log, "No forms found.\n")) << out.log;
+		EXPECT_FALSE(Contains(out.log, "New filter Name>>")) << out.log;
+		EXPECT_TRUE(Contains(out.log, "No forms left after filters.\n")) << out.log;
+	}
+
+	TEST_F(Filters, GameArrayLockIsReleased)
+	{
+		(void)session->RunText("[Weapon]\n*plugin_incl(Mod.esp)|m(1)\n[Armor]\n*|m(1)");
+		EXPECT_EQ(session->game().FormArrayLockDepth(RE::FormType::Weapon), 0);
+		EXPECT_EQ(session->game().FormArrayLockDepth(RE::FormType::Armor), 0);
+	}
+
+	// [Filters] lines make named lists for the later lines of the same file.
+	struct CustomFilterCase
+	{
+		const char*                name;
+		const char*                text;
+		std::vector<std::uint32_t> reached;
+		std::vector<std::string>   reports;
+	};
+
+	class CustomFilterLines : public Filters, public testing::WithParamInterface<CustomFilterCase>
+	{};
+
+	TEST_P(CustomFilterLines, MakeAndUseFilters)
+	{
+		const auto& c = GetParam();
+		const auto  out = session->RunText(c.text);
+		EXPECT_EQ(Reached(out), c.reached) << out.log;
+		EXPECT_EQ(OtherReports(out), c.reports) << out.log;
+	}
+
+	const CustomFilterCase kCustomFilterCases[] = {
+		{ "AllFormsFilter", "[Filters]\nWeapon|*plugin_incl(Starfield.esm)|Mine\n[Weapon]\n^Mine|m(1)", { kW1, kW2 }, {} },
+		{ "ListedFormsFilter", "[Filters]\nWeapon|+W3,W1|Mine\n[Weapon]\n^Mine|m(1)", { kW3, kW1 }, {} },
+		{ "UsedTwice", "[Filters]\nWeapon|+W2|Mine\n[Weapon]\n^Mine|m(1)\n^Mine|m(2)", { kW2, kW2 }, {} },
+		{ "FilterAsFilterValue", "[Filters]\nWeapon|+W1,W3|Mine\n[Weapon]\n*formid_excl(^Mine)|m(1)", { kW2 }, {} },
+		{ "FilterOfAnotherSectionAsFilterValue",
+		  "[Filters]\nArmor|+A1|Mine\n[Weapon]\n*formid_excl(^Mine)|m(1)",
+		  { kW1, kW2, kW3 },
+		  { "Cannot accept filter forms for current section 48. Section in filters>>34", "Cannot find a filter with name>>Mine" } },
+		{ "WrongSection", "[Filters]\nWeapon|+W1|Mine\n[Armor]\n^Mine|m(1)", {}, { "Cannot accept filter forms for current section 34. Section in filters>>48" } },
+		{ "AboveItsLine", "[Weapon]\n^Mine|m(1)\n[Filters]\nWeapon|+W1|Mine", {}, { "Cannot find a filter with name>>Mine" } },
+		{ "UnknownSectionName", "[Filters]\nweapon|+W1|Mine", {}, { "No filter section with that name found>>weapon." } },
+		{ "NoNameDelimiter", "[Filters]\nWeapon|*", {}, { "Custom filter:::No delimeter between forms and filter name>>*" } },
+		{ "EmptyFormsPart", "[Filters]\nWeapon||Mine", {}, { "Custom filter::between forms and filter name is empty>>|Mine" } },
+		{ "FormsPartWithoutMark",
+		  "[Filters]\nWeapon|W1,W2|Mine\n[Weapon]\n^Mine|m(1)",
+		  {},
+		  { "First symbol is not specified(can be * for filters or + for multiple forms),cannot find any forms>>W1,W2|Mine",
+			"Cannot find a filter with name>>Mine" } },
+		{ "NoFormsMakeNoFilter", "[Filters]\nWeapon|*plugin_incl(Missing.esm)|Mine\n[Weapon]\n^Mine|m(1)", {}, { "Cannot find a filter with name>>Mine" } },
+		// Reference lines look their target up as a form, "^" or not.
+		{ "ReferencesMakeNoFilter", "[Filters]\nReference|*|Mine\n[Reference]\n^Mine|m(1)", {}, { "Cannot find specified form from line>>^Mine" } },
+		{ "SameNameTwice",
+		  "[Filters]\nWeapon|+W1|Mine\nWeapon|+W2|Mine\n[Weapon]\n^Mine|m(1)",
+		  { kW1 },
+		  { "Cannot add another filter with the same name>>Mine" } },
+		{ "NameKeepsItsBlank", "[Filters]\nWeapon|+W1|Mine \n[Weapon]\n^Mine|m(1)\n^Mine |m(2)", { kW1 }, { "Cannot find a filter with name>>Mine" } },
+		{ "NameKeepsFurtherPipes", "[Filters]\nWeapon|+W1|B|C\n[Weapon]\n^B|C|m(1)", {}, { "Cannot find a filter with name>>B" } },
+	};
+
+	INSTANTIATE_TEST_SUITE_P(Table, CustomFilterLines, testing::ValuesIn(kCustomFilterCases),
+							 [](const testing::TestParamInfo<CustomFilterCase>& a_info) { return std::string(a_info.param.name); });
+
+	TEST_F(Filters, CustomFiltersEndWithTheirFile)
+	{
+		const auto made = session->RunText("[Filters]\nWeapon|+W1|Mine\n[Weapon]\n^Mine|m(1)");
+		EXPECT_EQ(Reached(made), std::vector<std::uint32_t>{ kW1 });
+		EXPECT_TRUE(Contains(made.log, "Added new filter>>Mine, forms>>1\n")) << made.log;
+		const auto next = session->RunText("[Weapon]\n^Mine|m(1)");
+		EXPECT_EQ(OtherReports(next), std::vector<std::string>{ "Cannot find a filter with name>>Mine" });
+	}
+} // namespace
