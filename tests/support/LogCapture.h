@@ -43,6 +43,15 @@ namespace vtest
 			const auto lines = Lines();
 			return std::ranges::find(lines, a_line) != lines.end();
 		}
+		// Every line so far, each ended by a line feed (for failure messages and searches across lines).
+		[[nodiscard]] std::string Text() const
+		{
+			std::string text;
+			for (const auto& line : Lines()) {
+				text += line + "\n";
+			}
+			return text;
+		}
 		void Clear()
 		{
 			const std::lock_guard lock(_sink->lines_mutex);
