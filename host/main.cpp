@@ -16,6 +16,7 @@
 
 #include <SFSE/Log.h>
 #include <SFSE/Version.h>
+#include <sim/AddressLibrary.h>
 #include <sim/Game.h>
 #include <sim/PluginLibrary.h>
 #include <sim/Sfse.h>
@@ -28,7 +29,7 @@ namespace
 {
 	namespace fs = std::filesystem;
 
-	constexpr const char*   kUsage = "usage: vessmark-sim --game DIR [--world FILE] [--world-out FILE] [--asi] [--resets N] [--plugin PATH]";
+	constexpr const char*   kUsage = "usage: vessmark-sim --game DIR [--world FILE] [--world-out FILE] [--asi] [--resets N] [--plugin PATH] [--address-library 2|5|keep]";
 	constexpr std::uint32_t kGameVersion = SFSE::PackVersion(1, 8, 86);
 	constexpr const char*   kGameVersionText = "1.8.86";
 	constexpr std::int64_t  kGameArgument = 0; // what the game passes to the functions behind its call sites
@@ -41,6 +42,8 @@ namespace
 		fs::path plugin;   // empty: the plugin built next to this program
 		bool     asi{ false };
 		int      resets{ 0 };
+		// The layout of the address library the game writes; none: the game folder's own file is used.
+		std::optional<sim::AddressLibraryFormat> addressLibrary{ sim::AddressLibraryFormat::Packed };
 	};
 
 	// A step that cannot go on: what to tell the user, and the exit code.
@@ -81,6 +84,17 @@ namespace
 		}
 		return value;
 	}
+
+	struct AddressLibraryChoice
+	{
+		std::string_view                         name;
+		std::optional<sim::AddressLibraryFormat> format;
+	};
+	constexpr AddressLibraryChoice kAddressLibraryChoices[] = {
+		{ "2", sim::AddressLibraryFormat::Packed },
+		{ "5", sim::AddressLibraryFormat::Indexed },
+		{ "keep", std::nullopt },
+	};
 
 	// Relative paths on the command line mean the folder the program was started in, not the game folder
 	// it then works in.
@@ -131,6 +145,13 @@ namespace
 					throw UsageError("--resets takes a count of data resets (0 or more), not " + std::string(value));
 				}
 				options.resets = *count;
+			} else if (option == "--address-library") {
+				const auto  value = TakeValue(a_argc, a_argv, i);
+				const auto* choice = std::ranges::find(kAddressLibraryChoices, value, &AddressLibraryChoice::name);
+				if (choice == std::end(kAddressLibraryChoices)) {
+					throw UsageError("--address-library takes 2, 5 or keep, not " + std::string(value));
+				}
+				options.addressLibrary = choice->format;
 			} else if (const auto* path = std::ranges::find(kPathOptions, option, &PathOption::name); path != std::end(kPathOptions)) {
 				options.*(path->member) = Absolute(TakeValue(a_argc, a_argv, i));
 			} else if (option == "--help" || option == "-h") {
@@ -195,7 +216,9 @@ namespace
 		if (!game) {
 			throw Failure{ error.ToString() };
 		}
-		game->PublishAddressTable(a_options.game);
+		if (a_options.addressLibrary) {
+			game->PublishAddressTable(a_options.game, *a_options.addressLibrary);
+		}
 		return game;
 	}
 

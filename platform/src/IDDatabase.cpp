@@ -1,14 +1,16 @@
-#include <algorithm>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "REL/IDDatabaseFile.h"
+#include "AddressLibraryFile.h"
 #include "REL/Relocation.h"
 #include "SFSE/Fatal.h"
 
@@ -16,89 +18,75 @@ namespace REL
 {
 	namespace
 	{
-		using Table = std::vector<file::Entry>;
+		using detail::AddressTable;
 
-		[[noreturn]] void FailUnreadable()
+		std::string FileNameOf(const Version& a_version)
 		{
-			SFSE::Fatal(fmt::format(
-				"The address library file {} is missing or unreadable; install the address library for this game version.",
-				file::kName));
+			const auto& parts = a_version.parts;
+			return fmt::format("Data/SFSE/Plugins/versionlib-{}-{}-{}-{}.bin", parts[0], parts[1], parts[2], parts[3]);
 		}
 
-		[[noreturn]] void FailMalformed(const char* a_why)
+		// The file is relative to the game's working directory, and read whole: lookups then never touch
+		// the disk again.
+		std::optional<std::vector<std::byte>> ReadWholeFile(const std::string& a_name)
 		{
-			SFSE::Fatal(fmt::format(
-				"The address library file {} is damaged ({}); reinstall the address library for this game version.",
-				file::kName, a_why));
+			std::error_code error;
+			const auto      size = std::filesystem::file_size(a_name, error);
+			if (error) {
+				return std::nullopt;
+			}
+			std::vector<std::byte> bytes(static_cast<std::size_t>(size));
+			std::ifstream          in(a_name, std::ios::binary);
+			if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+				return std::nullopt;
+			}
+			return bytes;
 		}
 
-		// The file is relative to the game's working directory. Its length is checked against the
-		// header's count, so a short or foreign file never yields wrong addresses.
-		Table ReadTable()
+		AddressTable ReadTable()
 		{
-			std::ifstream in(file::kName, std::ios::binary);
-			if (!in) {
-				FailUnreadable();
+			const auto& name = IDDatabase::file_name();
+			const auto  version = detail::VersionText(IDDatabase::game_version);
+			const auto  bytes = ReadWholeFile(name);
+			if (!bytes) {
+				SFSE::Fatal(fmt::format("The address library file {} is missing or unreadable; install the address library for game version {}.",
+										name, version));
 			}
-			file::Header header{};
-			if (!in.read(reinterpret_cast<char*>(&header), sizeof(header))) {
-				FailMalformed("no header");
+			auto decoded = detail::DecodeAddressLibrary(*bytes, name, IDDatabase::game_version);
+			if (const auto* message = std::get_if<std::string>(&decoded)) {
+				SFSE::Fatal(*message);
 			}
-			if (std::memcmp(header.magic, file::kMagic, sizeof(file::kMagic)) != 0) {
-				FailMalformed("not an address library");
-			}
-			if (header.format != file::kFormat) {
-				FailMalformed("unknown format");
-			}
-			in.seekg(0, std::ios::end);
-			const auto fileSize = static_cast<std::uint64_t>(in.tellg());
-			if (fileSize < sizeof(header) || (fileSize - sizeof(header)) / sizeof(file::Entry) < header.count) {
-				FailMalformed("shorter than its header says");
-			}
-			in.seekg(sizeof(header));
-			Table      table(header.count);
-			const auto bytes = static_cast<std::streamsize>(table.size() * sizeof(file::Entry));
-			if (!in.read(reinterpret_cast<char*>(table.data()), bytes)) {
-				FailUnreadable();
-			}
-			// Lookups search by identifier; the order of the file is not trusted.
-			std::sort(table.begin(), table.end(), [](const file::Entry& a_left, const file::Entry& a_right) { return a_left.id < a_right.id; });
-			return table;
+			return std::get<AddressTable>(std::move(decoded));
 		}
 
-		std::mutex             g_lock;
-		std::unique_ptr<Table> g_table;
+		std::mutex                    g_lock;
+		std::unique_ptr<AddressTable> g_table;
 
-		const Table& LoadedTable()
+		const AddressTable& LoadedTable()
 		{
 			if (!g_table) {
-				g_table = std::make_unique<Table>(ReadTable());
+				g_table = std::make_unique<AddressTable>(ReadTable());
 			}
 			return *g_table;
-		}
-
-		std::uintptr_t Lookup(const Table& a_table, std::uint64_t a_id)
-		{
-			const auto entry = std::lower_bound(a_table.begin(), a_table.end(), a_id,
-												[](const file::Entry& a_entry, std::uint64_t a_wanted) { return a_entry.id < a_wanted; });
-			if (entry == a_table.end() || entry->id != a_id) {
-				SFSE::Fatal(fmt::format(
-					"The address library has no entry for identifier {}; this game version is not supported by the plugin, please wait for an update.",
-					a_id));
-			}
-			return static_cast<std::uintptr_t>(entry->offset);
 		}
 	} // namespace
 
 	std::uintptr_t IDDatabase::offset(std::uint64_t a_id)
 	{
 		const std::lock_guard guard(g_lock);
-		return Lookup(LoadedTable(), a_id);
+		const auto            offset = LoadedTable().find(a_id);
+		if (!offset) {
+			SFSE::Fatal(fmt::format(
+				"The address library file {} has no entry for identifier {}; this game version is not supported by the plugin, please wait for an update.",
+				file_name(), a_id));
+		}
+		return static_cast<std::uintptr_t>(*offset);
 	}
 
-	const char* IDDatabase::file_name() noexcept
+	const std::string& IDDatabase::file_name()
 	{
-		return file::kName;
+		static const std::string name = FileNameOf(game_version);
+		return name;
 	}
 
 	void IDDatabase::reset() noexcept

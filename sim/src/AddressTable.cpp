@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
-#include <REL/IDDatabaseFile.h>
-#include <SFSE/Version.h>
+#include "sim/AddressLibrary.h"
 
 #if defined(_WIN32)
 #	include <WinAPI/Win32.h>
@@ -20,8 +20,6 @@ namespace sim
 {
 	namespace
 	{
-		constexpr std::uint32_t kGameVersion = SFSE::PackVersion(1, 8, 86);
-
 		std::uintptr_t ExecutableBase()
 		{
 #if defined(_WIN32)
@@ -40,29 +38,26 @@ namespace sim
 		}
 	} // namespace
 
-	void Game::PublishAddressTable(const std::filesystem::path& a_gameDir) const
+	void Game::PublishAddressTable(const std::filesystem::path& a_gameDir, AddressLibraryFormat a_format) const
 	{
 		auto published = detail::PublishedAddresses();
 		std::ranges::sort(published, {}, &detail::PublishedAddress::id);
 
-		const std::uintptr_t          base = ExecutableBase();
-		std::vector<REL::file::Entry> entries;
+		const std::uintptr_t             base = ExecutableBase();
+		std::vector<AddressLibraryEntry> entries;
 		entries.reserve(published.size());
 		for (const auto& address : published) {
-			entries.push_back({ address.id, static_cast<std::int64_t>(address.address - base) });
+			entries.push_back({ address.id, static_cast<std::uint64_t>(address.address - base) });
 		}
 
-		REL::file::Header header{};
-		std::copy(std::begin(REL::file::kMagic), std::end(REL::file::kMagic), header.magic);
-		header.format = REL::file::kFormat;
-		header.gameVersion = kGameVersion;
-		header.count = static_cast<std::uint32_t>(entries.size());
+		AddressLibraryHeader header;
+		header.format = static_cast<std::int32_t>(a_format);
+		const std::string bytes = EncodeAddressLibrary(header, entries);
 
-		const std::filesystem::path file = a_gameDir / REL::file::kName;
+		const std::filesystem::path file = a_gameDir / AddressLibraryFile();
 		std::filesystem::create_directories(file.parent_path());
 		std::ofstream out(file, std::ios::binary | std::ios::trunc);
-		out.write(reinterpret_cast<const char*>(&header), sizeof(header));
-		out.write(reinterpret_cast<const char*>(entries.data()), static_cast<std::streamsize>(entries.size() * sizeof(REL::file::Entry)));
+		out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 		if (!out) {
 			throw std::runtime_error("cannot write the address library " + file.string());
 		}

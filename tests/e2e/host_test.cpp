@@ -57,7 +57,8 @@ namespace
 											 UsageCase{ { "--resets", "99999999999" }, "--resets takes a count" },
 											 UsageCase{ { "--world" }, "--world needs a value" },
 											 UsageCase{ { "--game", "" }, "--game needs a value" },
-											 UsageCase{ { "--asi", "--plugin" }, "--plugin needs a value" }));
+											 UsageCase{ { "--asi", "--plugin" }, "--plugin needs a value" },
+											 UsageCase{ { "--address-library", "3" }, "--address-library takes 2, 5 or keep, not 3" }));
 
 	// Each case is a world the simulated game refuses; the host must name the file, the place and the
 	// reason the game gives, and stop before the plugin loads.

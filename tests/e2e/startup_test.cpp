@@ -1,10 +1,13 @@
 // Start-up through the built plugin library: both loader modes, the failure paths, and the data-reset
-// hooks taken by the simulated game's call sites.
+// hooks taken by the simulated game's call sites. Start-up and resets run on each layout of the address
+// library that the game can write.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "support/Harness.h"
 #include "support/Text.h"
@@ -19,12 +22,42 @@ namespace
 	using vtest::LoadedPlugin;
 	using vtest::Mode;
 
-	constexpr const char* kDebugIni = "[Settings]\nbDebugMode=1\n";
+	using sim::AddressLibraryFormat;
 
-	TEST(StartUp, SfseModeLoadsAndRunsThePassOnDataLoaded)
+	constexpr const char* kDebugIni = "[Settings]\nbDebugMode=1\n";
+	const auto            kFormats = testing::Values(AddressLibraryFormat::Packed, AddressLibraryFormat::Indexed);
+
+	std::string FormatName(const testing::TestParamInfo<AddressLibraryFormat>& a_info)
+	{
+		return vtest::FormatName(a_info.param);
+	}
+
+	// A test that runs once on each address-library layout.
+	class OnEachAddressLibrary : public testing::TestWithParam<AddressLibraryFormat>
+	{
+	protected:
+		[[nodiscard]] static AddressLibraryFormat Format() { return GetParam(); }
+
+		[[nodiscard]] static vtest::HostRun RunHost(const GameFolder& a_folder, std::vector<std::string> a_args = {})
+		{
+			const auto format = vtest::AddressLibraryArguments(Format());
+			a_args.insert(a_args.end(), format.begin(), format.end());
+			return vtest::RunHost(a_folder, vtest::kMinimalWorld, a_args);
+		}
+	};
+
+	class StartUp : public OnEachAddressLibrary
+	{};
+	INSTANTIATE_TEST_SUITE_P(AddressLibrary, StartUp, kFormats, FormatName);
+
+	class DataReset : public OnEachAddressLibrary
+	{};
+	INSTANTIATE_TEST_SUITE_P(AddressLibrary, DataReset, kFormats, FormatName);
+
+	TEST_P(StartUp, SfseModeLoadsAndRunsThePassOnDataLoaded)
 	{
 		GameFolder folder;
-		const auto run = vtest::RunHost(folder, vtest::kMinimalWorld);
+		const auto run = RunHost(folder);
 
 		ASSERT_EQ(run.exitCode, 0) << run.output;
 		const auto lines = folder.LogLines();
@@ -36,10 +69,10 @@ namespace
 		EXPECT_FALSE(Contains(run.log, "Gamepass Data Hook hook works")) << "no data-loaded hook in SFSE mode";
 	}
 
-	TEST(StartUp, AsiModeRunsThePassFromTheDataLoadedHook)
+	TEST_P(StartUp, AsiModeRunsThePassFromTheDataLoadedHook)
 	{
 		GameFolder folder;
-		const auto run = vtest::RunHost(folder, vtest::kMinimalWorld, { "--asi" });
+		const auto run = RunHost(folder, { "--asi" });
 
 		ASSERT_EQ(run.exitCode, 0) << run.output;
 		EXPECT_TRUE(Contains(run.log, "Vessmark V.120 b0 is loading. ASI>>true")) << run.log;
@@ -51,15 +84,15 @@ namespace
 		EXPECT_LT(pass, done);
 	}
 
-	TEST(StartUp, LoadedMessageNeedsDebugMode)
+	TEST_P(StartUp, LoadedMessageNeedsDebugMode)
 	{
 		GameFolder folder;
 		folder.WriteIni(kDebugIni);
-		const auto shown = vtest::RunHost(folder, vtest::kMinimalWorld);
+		const auto shown = RunHost(folder);
 		EXPECT_TRUE(Contains(shown.output, "VSMK V.120 - processed files>>0")) << shown.output;
 
 		folder.WriteIni("[Settings]\nbDebugMode=0\nbShowLoadedMessage=1\n");
-		const auto quiet = vtest::RunHost(folder, vtest::kMinimalWorld);
+		const auto quiet = RunHost(folder);
 		EXPECT_FALSE(Contains(quiet.output, "processed files>>")) << quiet.output;
 	}
 
@@ -94,10 +127,10 @@ namespace
 											 WarningDisplayCase{ "[Settings]\nbShowWarningsAsMessageBox=0\nbDebugMode=1\n", false, true },
 											 WarningDisplayCase{ "[Settings]\nbShowWarningsAsMessageBox=0\nbDebugMode=0\n", false, false }));
 
-	TEST(StartUp, RefusedListenerFailsTheLoadBeforeAnythingElse)
+	TEST_P(StartUp, RefusedListenerFailsTheLoadBeforeAnythingElse)
 	{
 		GameFolder   folder;
-		LoadedPlugin plugin(folder);
+		LoadedPlugin plugin(folder, vtest::kMinimalWorld, Format());
 		plugin.sfse().RefuseListeners(true);
 
 		EXPECT_FALSE(plugin.Load());
@@ -118,15 +151,15 @@ namespace
 		const char*   failure;
 	};
 
-	class StartUpWithBrokenCallSite : public testing::TestWithParam<BrokenSite>
+	class StartUpWithBrokenCallSite : public testing::TestWithParam<std::tuple<AddressLibraryFormat, BrokenSite>>
 	{};
 
 	TEST_P(StartUpWithBrokenCallSite, FailsAndLeavesWrittenHooksInert)
 	{
-		const auto& broken = GetParam();
-		GameFolder  folder;
+		const auto& [format, broken] = GetParam();
+		GameFolder folder;
 		folder.WriteIni(kDebugIni);
-		LoadedPlugin plugin(folder);
+		LoadedPlugin plugin(folder, vtest::kMinimalWorld, format);
 		plugin.game().CallSiteBytes(broken.site)[0] = 0x90;
 
 		EXPECT_FALSE(plugin.Load(broken.mode));
@@ -150,22 +183,23 @@ namespace
 	}
 
 	INSTANTIATE_TEST_SUITE_P(Sites, StartUpWithBrokenCallSite,
-							 testing::Values(
-								 BrokenSite{ sim::CallSite::BeforeDataReset, Mode::SFSE, "Cannot install hook before game data reset" },
-								 BrokenSite{ sim::CallSite::AfterDataReset, Mode::SFSE, "Cannot install hook after game data reset" },
-								 BrokenSite{ sim::CallSite::DataLoaded, Mode::ASI, "Cannot install hook Gamepass Data loaded" }));
+							 testing::Combine(kFormats,
+											  testing::Values(
+												  BrokenSite{ sim::CallSite::BeforeDataReset, Mode::SFSE, "Cannot install hook before game data reset" },
+												  BrokenSite{ sim::CallSite::AfterDataReset, Mode::SFSE, "Cannot install hook after game data reset" },
+												  BrokenSite{ sim::CallSite::DataLoaded, Mode::ASI, "Cannot install hook Gamepass Data loaded" })));
 
-	TEST(StartUp, SfseModeLeavesTheDataLoadedSiteAlone)
+	TEST_P(StartUp, SfseModeLeavesTheDataLoadedSiteAlone)
 	{
 		GameFolder   folder;
-		LoadedPlugin plugin(folder);
+		LoadedPlugin plugin(folder, vtest::kMinimalWorld, Format());
 		const auto   before = plugin.game().CallTarget(sim::CallSite::DataLoaded);
 		ASSERT_TRUE(plugin.Load(Mode::SFSE));
 		EXPECT_EQ(plugin.game().CallTarget(sim::CallSite::DataLoaded), before);
 		EXPECT_NE(plugin.game().CallTarget(sim::CallSite::BeforeDataReset), 0u);
 	}
 
-	TEST(DataReset, RestoresBeforeAndRunsThePassAfterPassingCallsThrough)
+	TEST_P(DataReset, RestoresBeforeAndRunsThePassAfterPassingCallsThrough)
 	{
 		GameFolder folder;
 		folder.WriteIni(kDebugIni);
@@ -180,7 +214,7 @@ namespace
 			plainAfter = result.after;
 		}
 
-		LoadedPlugin plugin(folder);
+		LoadedPlugin plugin(folder, vtest::kMinimalWorld, Format());
 		ASSERT_TRUE(plugin.Load());
 		plugin.DataLoaded();
 
@@ -210,10 +244,10 @@ namespace
 		EXPECT_EQ(Count(log, "File processing starts."), 2u);
 	}
 
-	TEST(DataReset, HostRunsRequestedResets)
+	TEST_P(DataReset, HostRunsRequestedResets)
 	{
 		GameFolder folder;
-		const auto run = vtest::RunHost(folder, vtest::kMinimalWorld, { "--resets", "3" });
+		const auto run = RunHost(folder, { "--resets", "3" });
 		ASSERT_EQ(run.exitCode, 0) << run.output;
 		EXPECT_EQ(Count(run.log, "File processing starts."), 4u) << run.log;
 	}

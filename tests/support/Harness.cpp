@@ -118,6 +118,10 @@ namespace vtest
 	{
 		WriteFile(_root / "world.json", a_json);
 	}
+	void GameFolder::WriteAddressLibrary(std::string_view a_bytes) const
+	{
+		WriteFile(addressLibraryFile(), a_bytes);
+	}
 	std::string GameFolder::ReadIni() const
 	{
 		return ReadFile(iniFile());
@@ -175,6 +179,16 @@ namespace vtest
 		return run;
 	}
 
+	std::vector<std::string> AddressLibraryArguments(sim::AddressLibraryFormat a_format)
+	{
+		return { "--address-library", std::to_string(static_cast<int>(a_format)) };
+	}
+
+	std::string FormatName(sim::AddressLibraryFormat a_format)
+	{
+		return "Format" + std::to_string(static_cast<int>(a_format));
+	}
+
 	InProcessGame::InProcessGame(std::string_view a_world) :
 		_previousDirectory(fs::current_path())
 	{
@@ -197,7 +211,7 @@ namespace vtest
 		fs::current_path(_previousDirectory, ignored);
 	}
 
-	LoadedPlugin::LoadedPlugin(const GameFolder& a_folder, std::string_view a_world) :
+	LoadedPlugin::LoadedPlugin(const GameFolder& a_folder, std::string_view a_world, sim::AddressLibraryFormat a_format) :
 		_previousDirectory(fs::current_path())
 	{
 		fs::current_path(a_folder.root());
@@ -208,7 +222,7 @@ namespace vtest
 		if (!_game) {
 			throw std::runtime_error("bad test world: " + error.ToString());
 		}
-		_game->PublishAddressTable(a_folder.root());
+		_game->PublishAddressTable(a_folder.root(), a_format);
 		_sfse = std::make_unique<sim::Sfse>();
 		_library = std::make_unique<sim::PluginLibrary>(VESSMARK_PLUGIN_PATH, true);
 		if (!_library->loaded()) {

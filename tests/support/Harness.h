@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sim/AddressLibrary.h>
 #include <sim/Game.h>
 #include <sim/PluginLibrary.h>
 #include <sim/Sfse.h>
@@ -32,11 +33,13 @@ namespace vtest
 		[[nodiscard]] fs::path        home() const { return _root / "home"; }
 		[[nodiscard]] fs::path        patchFolder() const { return _root / "Data/SFSE/Plugins/Vessmark"; }
 		[[nodiscard]] fs::path        iniFile() const { return _root / "Data/SFSE/Plugins/Vessmark.ini"; }
+		[[nodiscard]] fs::path        addressLibraryFile() const { return _root / sim::AddressLibraryFile(); }
 		[[nodiscard]] fs::path        logFile() const;
 
 		void WriteIni(std::string_view a_text) const;
 		void WritePatch(std::string_view a_name, std::string_view a_text) const;
 		void WriteWorld(std::string_view a_json) const; // root/world.json
+		void WriteAddressLibrary(std::string_view a_bytes) const;
 
 		[[nodiscard]] std::string              ReadIni() const;
 		[[nodiscard]] std::string              ReadLog() const;
@@ -59,6 +62,11 @@ namespace vtest
 	};
 	// Writes a_world as the folder's world file and runs the host on it with a_args added.
 	[[nodiscard]] HostRun RunHost(const GameFolder& a_folder, std::string_view a_world, const std::vector<std::string>& a_args = {});
+
+	// The host's arguments that make the game write its address library in a_format.
+	[[nodiscard]] std::vector<std::string> AddressLibraryArguments(sim::AddressLibraryFormat a_format);
+	// "Format2", "Format5": names of test instances that run on each layout.
+	[[nodiscard]] std::string FormatName(sim::AddressLibraryFormat a_format);
 
 	// The simulated game alone, for tests that call the plugin's code linked into the test binary: the
 	// working directory is the game folder and the address table is published there.
@@ -88,7 +96,8 @@ namespace vtest
 	class LoadedPlugin
 	{
 	public:
-		explicit LoadedPlugin(const GameFolder& a_folder, std::string_view a_world = kMinimalWorld);
+		explicit LoadedPlugin(const GameFolder& a_folder, std::string_view a_world = kMinimalWorld,
+							  sim::AddressLibraryFormat a_format = sim::AddressLibraryFormat::Packed);
 		~LoadedPlugin();
 
 		// Calls the plugin's load entry for the mode; its result.

@@ -5,18 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <RE/GameServices.h>
-#include <REL/IDDatabaseFile.h>
 #include <REL/Relocation.h>
-#include <SFSE/Version.h>
 #include <sim/Game.h>
 
+#include "support/AddressLibraryBytes.h"
 #include "support/Harness.h"
 #include "support/Os.h"
 
@@ -201,21 +199,28 @@ namespace
 		EXPECT_STREQ(functions[RE::kScriptFunctionCount - 1].name, "SimFunction960");
 	}
 
-	TEST_F(SimServices, AddressTableListsEveryIdentifierSorted)
+	TEST_F(SimServices, AddressLibraryOfTheGameVersionResolvesTheGamesServicesInBothFormats)
 	{
-		std::ifstream     in(_game.folder().root() / REL::file::kName, std::ios::binary);
-		REL::file::Header header{};
-		in.read(reinterpret_cast<char*>(&header), sizeof(header));
-		ASSERT_TRUE(in);
-		EXPECT_EQ(std::memcmp(header.magic, REL::file::kMagic, 4), 0);
-		EXPECT_EQ(header.format, REL::file::kFormat);
-		EXPECT_EQ(header.gameVersion, SFSE::PackVersion(1, 8, 86));
-		std::vector<REL::file::Entry> entries(header.count);
-		in.read(reinterpret_cast<char*>(entries.data()), static_cast<std::streamsize>(entries.size() * sizeof(REL::file::Entry)));
-		ASSERT_TRUE(in);
-		EXPECT_EQ(entries.size(), 23u);
-		EXPECT_TRUE(std::ranges::is_sorted(entries, {}, &REL::file::Entry::id));
-		EXPECT_EQ(RE::GetDataHandler(), reinterpret_cast<RE::TESDataHandler*>(*reinterpret_cast<void**>(RE::ID::DataHandler.address())));
+		namespace addrlib = vtest::addrlib;
+		const auto file = _game.folder().addressLibraryFile();
+		EXPECT_EQ(file.filename(), "versionlib-1-8-86-0.bin");
+
+		// The players' layout by default: the header of the game version, every published identifier.
+		const std::string header = addrlib::PackedFile(addrlib::Header(sim::AddressLibraryFormat::Packed), 23, "");
+		EXPECT_EQ(vtest::ReadFile(file).substr(0, header.size()), header);
+
+		const auto resolvesServices = [] {
+			REL::IDDatabase::reset();
+			EXPECT_EQ(RE::GetDataHandler(), reinterpret_cast<RE::TESDataHandler*>(*reinterpret_cast<void**>(RE::ID::DataHandler.address())));
+			EXPECT_NE(RE::GetSettingCollection(), nullptr);
+			EXPECT_NE(RE::GetFormTypeTable(), nullptr);
+		};
+		resolvesServices();
+
+		game().PublishAddressTable(_game.folder().root(), sim::AddressLibraryFormat::Indexed);
+		const std::string indexed = addrlib::I32(5) + addrlib::Version(sim::kGameVersion);
+		EXPECT_EQ(vtest::ReadFile(file).substr(0, indexed.size()), indexed);
+		resolvesServices();
 	}
 
 	using sim::CallSite;

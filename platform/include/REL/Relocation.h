@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 #include <utility>
+
+#include "REL/Version.h"
 
 namespace REL
 {
@@ -15,13 +18,18 @@ namespace REL
 	};
 
 	// The address library: identifier -> offset from the game executable's base, for the running game
-	// version. Read once from the file the game ships next to SFSE's plugins; a missing file or an
-	// unknown identifier is fatal, because every address the plugin would use after it is wrong.
+	// version. Read once from the file the players install next to SFSE's plugins (formats 1, 2 and 5);
+	// a missing, foreign or damaged file or an unknown identifier is fatal, because every address the
+	// plugin would use after it is wrong.
 	class IDDatabase
 	{
 	public:
+		// The game version whose address library is read: the version the plugin declares to SFSE.
+		static constexpr Version game_version{ { 1, 8, 86, 0 } };
+
 		[[nodiscard]] static std::uintptr_t offset(std::uint64_t a_id);
-		[[nodiscard]] static const char*    file_name() noexcept;
+		// "Data/SFSE/Plugins/versionlib-1-8-86-0.bin", relative to the game's folder.
+		[[nodiscard]] static const std::string& file_name();
 		// Forgets the loaded table, so that the next lookup reads the file again.
 		static void reset() noexcept;
 	};

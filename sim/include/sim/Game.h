@@ -11,6 +11,8 @@
 
 #include <RE/TESForm.h>
 
+#include "sim/AddressLibrary.h"
+
 // The simulated game process: the world of records read from a world file, and the game's side of
 // every service the plugin calls through the address library. One game exists at a time, because the
 // address table points at its globals.
@@ -63,8 +65,9 @@ namespace sim
 		static Game* Current() noexcept;
 
 		// Writes the address-library file under a_gameDir, so a plugin loaded after it resolves its
-		// identifiers to this game's functions and globals.
-		void PublishAddressTable(const std::filesystem::path& a_gameDir) const;
+		// identifiers to this game's functions and globals. The players' file is packed; the indexed
+		// layout is there for tests that check a plugin reads both.
+		void PublishAddressTable(const std::filesystem::path& a_gameDir, AddressLibraryFormat a_format = AddressLibraryFormat::Packed) const;
 
 		// The world in the world-file format, with every change the plugin made.
 		[[nodiscard]] std::string ToJson() const;
