@@ -1,7 +1,10 @@
 // Entry points, start-up, the processing passes and the warning box.
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <RE/GameServices.h>
 #include <SFSE/Interfaces.h>
@@ -49,10 +52,13 @@ namespace
 	void RunStoredFiles()
 	{
 		// Highest priority first; files of equal priority keep their stored order.
-		std::stable_sort(Input::vFiles.begin(), Input::vFiles.end(),
-						 [](const Input::File& a_left, const Input::File& a_right) { return a_left.priority > a_right.priority; });
-		for (auto& file : Input::vFiles) {
-			Boundary::Guard("Processing a file", [&] { Input::ProcessFile<false>(file); });
+		std::ranges::stable_sort(Input::vFiles, std::ranges::greater{}, [](const auto& a_file) { return a_file->priority; });
+		// The files stored when the pass began: a text stored during the pass runs from the next pass on.
+		std::vector<Input::File*> files;
+		files.reserve(Input::vFiles.size());
+		std::ranges::transform(Input::vFiles, std::back_inserter(files), [](const auto& a_file) { return a_file.get(); });
+		for (Input::File* file : files) {
+			Boundary::Guard("Processing a file", [&] { Input::ProcessFile<false>(*file); });
 		}
 	}
 
@@ -104,7 +110,8 @@ namespace
 
 void ProcessFilesOnInitOrGameReset()
 {
-	ProcessingLockGuard guard;
+	const ProcessingLockGuard guard;
+	const LockedWorkScope     work("the processing pass");
 	LOG_INFO("File processing starts.");
 	GameSettings::Init();
 	LoadedPlugins::Get();

@@ -206,7 +206,7 @@ namespace Input
 		}
 		a_file.content = std::move(a_content);
 		a_file.id = NextFileId++;
-		vFiles.push_back(std::move(a_file));
+		vFiles.push_back(std::make_unique<File>(std::move(a_file)));
 		return true;
 	}
 

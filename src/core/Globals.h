@@ -26,6 +26,28 @@ inline std::atomic<bool> bResetInProgress{ false };
 inline bool              bLoadedAsASI = false;
 inline std::int32_t      ProcessedFilesCount = 0;
 
+// The work that holds ProcessingLock now ("the processing pass", "a run on request", "the restore
+// before a data reset"), null when there is none. Written and read only under the lock: a caller that
+// holds the lock and finds work here is on the thread doing it, since the lock lets its owner in again.
+inline const char* LockedWork = nullptr;
+
+// Names the work under ProcessingLock for its lifetime, and gives the work around it back afterwards.
+class LockedWorkScope
+{
+public:
+	explicit LockedWorkScope(const char* a_work) noexcept :
+		_outer(LockedWork)
+	{
+		LockedWork = a_work;
+	}
+	~LockedWorkScope() { LockedWork = _outer; }
+	LockedWorkScope(const LockedWorkScope&) = delete;
+	LockedWorkScope& operator=(const LockedWorkScope&) = delete;
+
+private:
+	const char* _outer;
+};
+
 // Enters ProcessingLock for its lifetime.
 class ProcessingLockGuard
 {

@@ -24,14 +24,28 @@ namespace Input
 	{
 		constexpr unsigned char kNotLoaded = 255;
 
-		// Clears CurrentFile when a run ends, however it ends.
+		// Makes a_file the current file for its run, then gives the run around it (if any) its file and
+		// line back, however the run ends.
 		class CurrentFileScope
 		{
 		public:
-			explicit CurrentFileScope(File& a_file) noexcept { CurrentFile = &a_file; }
-			~CurrentFileScope() { CurrentFile = nullptr; }
+			explicit CurrentFileScope(File& a_file) noexcept :
+				_outerFile(CurrentFile),
+				_outerLine(CurrentLine)
+			{
+				CurrentFile = &a_file;
+			}
+			~CurrentFileScope()
+			{
+				CurrentFile = _outerFile;
+				CurrentLine = _outerLine;
+			}
 			CurrentFileScope(const CurrentFileScope&) = delete;
 			CurrentFileScope& operator=(const CurrentFileScope&) = delete;
+
+		private:
+			File*        _outerFile;
+			std::int32_t _outerLine;
 		};
 
 		bool IsRequiredPluginMissing(const File& a_file)

@@ -66,7 +66,8 @@ namespace MyHooks
 			if (!bProcessingLockReady.load()) {
 				return ReplacedCall(a_argument);
 			}
-			ProcessingLockGuard guard;
+			const ProcessingLockGuard guard;
+			const LockedWorkScope     work("the restore before a data reset");
 			bResetInProgress.store(true);
 			LOG_DEBUG("-----------------------------------------BEFORE GAME DATA RESET\n-----------------------------------------BEFORE GAME DATA RESETn-----------------------------------------BEFORE GAME DATA RESET");
 			Boundary::Guard("Restoring the game's arrays", [] { Input::RestoreOldEnries(); });
