@@ -1,9 +1,11 @@
 // Entry points, start-up, the processing passes and the warning box.
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <RE/GameServices.h>
@@ -14,26 +16,42 @@
 #include "core/Export.h"
 #include "core/FormLookup.h"
 #include "core/GameSettings.h"
-#include "core/Globals.h"
 #include "core/INI.h"
 #include "core/Lines.h"
 #include "core/Log.h"
 #include "core/MyHooks.h"
+#include "core/Passes.h"
+#include "core/PluginInfo.h"
+#include "core/SharedState.h"
 #include "input/debug/Debug.h"
 #include "input/lists/StagedArrays.h"
 
-extern "C" VSMK_EXPORT constinit const SFSE::PluginVersionData SFSEPlugin_Version{
-	.dataVersion = SFSE::PluginVersionData::kVersion,
-	.pluginVersion = Plugin::Version,
-	.pluginName = "Vessmark",
-	.author = "Kestrune",
-	.addressIndependence = 2,
-	.structureIndependence = 4,
-	.compatibleVersions = { SFSE::PackVersion(1, 8, 86) },
-	.seVersionRequired = 0,
-	.reservedNonBreaking = 0,
-	.reservedBreaking = 0,
-};
+namespace
+{
+	// A text field of SFSE's record, NUL-terminated and cut to fit.
+	template <std::size_t N>
+	constexpr void FillField(char (&a_field)[N], std::string_view a_text)
+	{
+		for (std::size_t i = 0; i < a_text.size() && i + 1 < N; ++i) {
+			a_field[i] = a_text[i];
+		}
+	}
+
+	consteval SFSE::PluginVersionData MakeVersionRecord()
+	{
+		SFSE::PluginVersionData record{};
+		record.dataVersion = SFSE::PluginVersionData::kVersion;
+		record.pluginVersion = Plugin::Version;
+		FillField(record.pluginName, Plugin::Name);
+		FillField(record.author, Plugin::Author);
+		record.addressIndependence = 2;
+		record.structureIndependence = 4;
+		record.compatibleVersions[0] = SFSE::PackVersion(1, 8, 86);
+		return record;
+	}
+} // namespace
+
+extern "C" VSMK_EXPORT constinit const SFSE::PluginVersionData SFSEPlugin_Version = MakeVersionRecord();
 
 // The game's message-box manager, read right before a box is shown.
 RE::MessageBoxManager* MessageBoxManager = nullptr;

@@ -11,9 +11,10 @@
 
 #include "core/Boundary.h"
 #include "core/Files.h"
-#include "core/Globals.h"
 #include "core/Lines.h"
 #include "core/Log.h"
+#include "core/PluginInfo.h"
+#include "core/SharedState.h"
 
 namespace
 {

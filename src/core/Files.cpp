@@ -10,8 +10,9 @@
 
 #include <WinAPI/System.h>
 
-#include "core/Globals.h"
 #include "core/Log.h"
+#include "core/PluginInfo.h"
+#include "core/SharedState.h"
 #include "core/Values.h"
 
 namespace Input

@@ -8,9 +8,9 @@
 
 #include "core/Boundary.h"
 #include "core/GameSettings.h"
-#include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Sections.h"
+#include "core/SharedState.h"
 #include "input/debug/Debug.h"
 #include "input/filters/CustomFilters.h"
 #include "input/filters/Filters.h"

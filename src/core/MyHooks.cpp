@@ -8,8 +8,9 @@
 #include <SFSE/Trampoline.h>
 
 #include "core/Boundary.h"
-#include "core/Globals.h"
 #include "core/Log.h"
+#include "core/Passes.h"
+#include "core/SharedState.h"
 #include "input/lists/StagedArrays.h"
 
 namespace MyHooks
