@@ -91,15 +91,11 @@ namespace ptest
 		}
 	};
 
-	// The log lines of the parts of the engine that are still placeholders (modifier dispatch, form
-	// dumps): the routing tests look for them. When such a part arrives, these say what it does instead.
+	// The log line of the modifier dispatch, still a placeholder: the routing tests look for it. When
+	// the dispatch arrives, this says what it does instead.
 	inline std::string FormDispatchLine(int a_formType, std::uint32_t a_formID, std::string_view a_modifiers)
 	{
 		return fmt::format("Modifiers of form type {} are not applied yet, formID>>{:08X}, modifiers>>{}", a_formType, a_formID, a_modifiers);
-	}
-	inline std::string FormDumpLine(std::uint32_t a_formID)
-	{
-		return fmt::format("Form dumps are not written yet, formID>>{:08X}", a_formID);
 	}
 
 	// A game folder with a settings file and patch files, and the plugin loaded into a simulated game.

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-#include "core/Log.h"
-
 namespace Input::CustomFilters
 {
-	bool CreateFilterFromLine(std::string_view a_sectionName, std::string_view a_rest)
+	bool CreateFilterFromLine([[maybe_unused]] std::string_view a_sectionName, [[maybe_unused]] std::string_view a_rest)
 	{
-		// Building filters needs the form collection, which the plugin does not have yet.
-		LOG_DEBUG("Custom filters are not supported yet>>{}|{}", a_sectionName, a_rest);
+		// Building filters needs the form collection, which the plugin does not have yet: no filter is added.
 		return false;
 	}
 

@@ -1,21 +1,17 @@
 #include "input/filters/Filters.h"
 
-#include "core/Log.h"
-
 namespace Input
 {
 	// Form collection is not part of the plugin yet: both targets select no forms, so the line
 	// processor reports that no forms are left and applies nothing.
 
-	std::vector<RE::TESForm*> GetAllLoadedTypeFormsFromLineAndProcessFilters(int& a_section, std::string_view a_target)
+	std::vector<RE::TESForm*> GetAllLoadedTypeFormsFromLineAndProcessFilters([[maybe_unused]] int& a_section, [[maybe_unused]] std::string_view a_target)
 	{
-		LOG_DEBUG("Collecting forms with filters is not supported yet, section>>{}, target>>{}", a_section, a_target);
 		return {};
 	}
 
-	std::vector<RE::TESForm*> GetListedFormsFromLine(int& a_section, std::string_view a_target)
+	std::vector<RE::TESForm*> GetListedFormsFromLine([[maybe_unused]] int& a_section, [[maybe_unused]] std::string_view a_target)
 	{
-		LOG_DEBUG("Collecting listed forms is not supported yet, section>>{}, target>>{}", a_section, a_target);
 		return {};
 	}
 } // namespace Input
