@@ -1,6 +1,7 @@
 // vessmark-sim: a game process for the plugin. It builds the simulated game from a world file, loads the
-// plugin library the way SFSE (or an ASI loader) does, drives the game's data-loaded and data-reset paths
-// and shows what the plugin printed on the console or in message boxes.
+// plugin library the way SFSE (or an ASI loader) does, drives the game's data-loaded and data-reset paths,
+// calls the plugin's exports as another plugin would, and shows what the plugin printed on the console or
+// in message boxes.
 
 #include <algorithm>
 #include <charconv>
