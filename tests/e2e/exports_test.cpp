@@ -388,6 +388,8 @@ namespace
 	constexpr const char* kRunNowText = "[GameSettings]\nfB|+100\nfX|1\n";
 	constexpr const char* kStoredText = "[GameSettings]\nfB|+1\n";
 	const std::string     kNestedWorld = MakeWorld({}, R"({"fA":1,"fB":1,"fC":1})");
+	// The reset code, "not now": what a call that would run patch text gets from inside a run.
+	constexpr double kNotNow = kResetInProgress;
 
 	// What every export answered when called from inside.
 	struct AnswersFromInside
@@ -474,9 +476,9 @@ namespace
 		}
 		ASSERT_TRUE(answers) << "the run printed a report";
 
-		EXPECT_EQ(answers->runNow, kResetInProgress) << "nothing runs inside a run";
-		EXPECT_EQ(answers->byID, kResetInProgress);
-		EXPECT_EQ(answers->byName, kResetInProgress);
+		EXPECT_EQ(answers->runNow, kNotNow) << "nothing runs inside a run";
+		EXPECT_EQ(answers->byID, kNotNow);
+		EXPECT_EQ(answers->byName, kNotNow);
 		EXPECT_EQ(answers->store, 2.0) << "storing a text still works";
 		EXPECT_EQ(answers->isLoaded, ext.isLoaded("a.txt")) << "asking still works";
 		ASSERT_NE(answers->version, nullptr);
