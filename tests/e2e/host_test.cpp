@@ -159,11 +159,14 @@ namespace
 			"data reset 2 done",
 			"log: " + folder.logFile().string(),
 		};
-		std::size_t at = run.output.find("Loading Vessmark version 120 by Kestrune");
+		// Whole lines, whatever ends them (CR LF on Windows).
+		std::string output = run.output;
+		std::erase(output, '\r');
+		std::size_t at = output.find("Loading Vessmark version 120 by Kestrune");
 		for (const auto& line : expected) {
-			const auto next = run.output.find(line + "\n", at);
+			const auto next = output.find(line + "\n", at);
 			EXPECT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n"
-											   << run.output;
+											   << output;
 			at = next == std::string::npos ? at : next;
 		}
 
