@@ -4,6 +4,8 @@ if(WIN32 AND CMAKE_CROSSCOMPILING)
 	include(${CMAKE_CURRENT_LIST_DIR}/toolchains/mingw-w64-dependencies.cmake)
 else()
 	find_package(nlohmann_json 3 REQUIRED)
+	# The host's command line.
+	find_package(CLI11 2 REQUIRED)
 endif()
 find_package(Threads REQUIRED)
 

@@ -1,18 +1,27 @@
 // vessmark-sim: a game process for the plugin. It builds the simulated game from a world file, loads the
-// plugin library the way SFSE (or an ASI loader) does, drives the game's data-loaded and data-reset paths
-// and shows what the plugin printed on the console or in message boxes.
+// plugin library the way SFSE (or an ASI loader) does, drives the game's data-loaded and data-reset paths,
+// calls the plugin's exports as another plugin would, and shows what the plugin printed on the console or
+// in message boxes.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include <SFSE/Log.h>
 #include <SFSE/Version.h>
@@ -29,22 +38,58 @@ namespace
 {
 	namespace fs = std::filesystem;
 
-	constexpr const char*   kUsage = "usage: vessmark-sim --game DIR [--world FILE] [--world-out FILE] [--asi] [--resets N] [--plugin PATH] [--address-library 2|5|keep]";
+	constexpr const char* kUsage = "usage: vessmark-sim --game DIR [--world FILE] [--world-out FILE] [--asi] [--plugin PATH] [--address-library 2|5|keep]\n"
+								   "                    [--execute FILE] [--store FILE] [--run-file NAME] [--is-loaded NAME] [--resets N]...";
+	constexpr const char* kDescription =
+		"vessmark-sim: a game process for the plugin. It builds the simulated game from a world file, loads the plugin\n"
+		"library the way SFSE (or an ASI loader) does, sends the data-loaded message, then runs the exported calls and\n"
+		"data resets given by --execute, --store, --run-file, --is-loaded and --resets in the order given, printing the\n"
+		"result code of each call.";
 	constexpr std::uint32_t kGameVersion = SFSE::PackVersion(1, 8, 86);
 	constexpr const char*   kGameVersionText = "1.8.86";
 	constexpr std::int64_t  kGameArgument = 0; // what the game passes to the functions behind its call sites
 
+	// What the host does after the data-loaded pass, in the order of the command line.
+	enum class StepKind
+	{
+		ExecuteNow, // fn_ext_ExecuteLines with a file's text and flags 1
+		Store,      // fn_ext_ExecuteLines with a file's text and flags 0
+		RunFile,    // fn_ext_ProcessFileByName
+		IsLoaded,   // fn_ext_IsFileLoaded
+		Resets,     // data resets
+	};
+
+	struct Step
+	{
+		StepKind    kind;
+		std::string argument; // as given: a file (its text is in text), a stored file's name, a count
+		std::string text;
+		int         resets{ 0 };
+	};
+
 	struct Options
 	{
-		fs::path game;
-		fs::path world;    // empty: DIR/world.json
-		fs::path worldOut; // empty: not written
-		fs::path plugin;   // empty: the plugin built next to this program
-		bool     asi{ false };
-		int      resets{ 0 };
+		fs::path          game;
+		fs::path          world;    // empty: DIR/world.json
+		fs::path          worldOut; // empty: not written
+		fs::path          plugin;   // empty: the plugin built next to this program
+		bool              asi{ false };
+		std::vector<Step> steps;
 		// The layout of the address library the game writes; none: the game folder's own file is used.
 		std::optional<sim::AddressLibraryFormat> addressLibrary{ sim::AddressLibraryFormat::Packed };
 	};
+
+	struct AddressLibraryChoice
+	{
+		std::string_view                         name;
+		std::optional<sim::AddressLibraryFormat> format;
+	};
+	constexpr AddressLibraryChoice kAddressLibraryChoices[] = {
+		{ "2", sim::AddressLibraryFormat::Packed },
+		{ "5", sim::AddressLibraryFormat::Indexed },
+		{ "keep", std::nullopt },
+	};
+	constexpr std::string_view kAddressLibraryOption = "--address-library";
 
 	// A step that cannot go on: what to tell the user, and the exit code.
 	struct Failure
@@ -85,17 +130,6 @@ namespace
 		return value;
 	}
 
-	struct AddressLibraryChoice
-	{
-		std::string_view                         name;
-		std::optional<sim::AddressLibraryFormat> format;
-	};
-	constexpr AddressLibraryChoice kAddressLibraryChoices[] = {
-		{ "2", sim::AddressLibraryFormat::Packed },
-		{ "5", sim::AddressLibraryFormat::Indexed },
-		{ "keep", std::nullopt },
-	};
-
 	// Relative paths on the command line mean the folder the program was started in, not the game folder
 	// it then works in.
 	fs::path Absolute(std::string_view a_path)
@@ -106,13 +140,30 @@ namespace
 	struct PathOption
 	{
 		std::string_view name;
+		const char*      valueName;
 		fs::path Options::*member;
+		const char*        help;
 	};
 	constexpr PathOption kPathOptions[] = {
-		{ "--game", &Options::game },
-		{ "--world", &Options::world },
-		{ "--world-out", &Options::worldOut },
-		{ "--plugin", &Options::plugin },
+		{ "--game", "DIR", &Options::game, "the game folder: Data/SFSE/Plugins/Vessmark.ini and Data/SFSE/Plugins/Vessmark/*.txt" },
+		{ "--world", "FILE", &Options::world, "the world file (default DIR/world.json)" },
+		{ "--world-out", "FILE", &Options::worldOut, "writes the world after the run to FILE" },
+		{ "--plugin", "PATH", &Options::plugin, "the plugin library (default: the one built next to this program)" },
+	};
+
+	struct StepOption
+	{
+		std::string_view name;
+		const char*      valueName;
+		StepKind         kind;
+		const char*      help;
+	};
+	constexpr StepOption kStepOptions[] = {
+		{ "--execute", "FILE", StepKind::ExecuteNow, "calls fn_ext_ExecuteLines with the text of FILE and flags 1: runs it at once" },
+		{ "--store", "FILE", StepKind::Store, "calls fn_ext_ExecuteLines with the text of FILE and flags 0: stores it for later passes" },
+		{ "--run-file", "NAME", StepKind::RunFile, "calls fn_ext_ProcessFileByName: runs the stored file NAME at once" },
+		{ "--is-loaded", "NAME", StepKind::IsLoaded, "calls fn_ext_IsFileLoaded: how often the stored file NAME has run" },
+		{ "--resets", "N", StepKind::Resets, "runs N data resets" },
 	};
 
 	Failure UsageError(const std::string& a_message)
@@ -120,44 +171,100 @@ namespace
 		return Failure{ a_message + "\n" + kUsage, 2 };
 	}
 
-	// The value after an option; a missing or empty one is a usage error.
-	std::string_view TakeValue(int a_argc, char** a_argv, int& a_index)
+	// The text handed to fn_ext_ExecuteLines, byte for byte; read before the plugin loads, so a wrong
+	// name stops the run before anything happened.
+	std::string ReadPatchText(const std::string& a_option, const std::string& a_file)
 	{
-		const std::string_view option = a_argv[a_index];
-		if (a_index + 1 >= a_argc || !*a_argv[a_index + 1]) {
-			throw UsageError(std::string(option) + " needs a value");
+		std::ifstream in(Absolute(a_file), std::ios::binary);
+		if (!in) {
+			throw Failure{ a_option + ": cannot read " + a_file };
 		}
-		return a_argv[++a_index];
+		return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 	}
 
-	// Later options win over earlier ones, so a wrapper's defaults can be overridden by appending.
+	Step MakeStep(const StepOption& a_option, const std::string& a_value)
+	{
+		Step step{ a_option.kind, a_value, {}, 0 };
+		switch (a_option.kind) {
+		case StepKind::ExecuteNow:
+		case StepKind::Store:
+			step.text = ReadPatchText(std::string(a_option.name), a_value);
+			break;
+		case StepKind::Resets: {
+			const auto count = ParseCount(a_value);
+			if (!count) {
+				throw UsageError("--resets takes a count of data resets (0 or more), not " + a_value);
+			}
+			step.resets = *count;
+			break;
+		}
+		case StepKind::RunFile:
+		case StepKind::IsLoaded:
+			break;
+		}
+		return step;
+	}
+
+	// Every value option takes one value at each use; a use without one is reported in our words below.
+	void AddValueOption(CLI::App& a_app, std::string_view a_name, const char* a_valueName, const char* a_help)
+	{
+		a_app.add_option(std::string(a_name))
+			->description(a_help)
+			->type_name(a_valueName)
+			->expected(0, 1)
+			->allow_extra_args(false)
+			->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+	}
+
+	// The options in the order given: later path options win over earlier ones, so a wrapper's defaults
+	// can be overridden by appending; steps run in their order.
 	Options ParseArguments(int a_argc, char** a_argv)
 	{
-		Options options;
-		for (int i = 1; i < a_argc; ++i) {
-			const std::string_view option = a_argv[i];
-			if (option == "--asi") {
+		CLI::App app{ kDescription, "vessmark-sim" };
+		app.allow_extras(); // reported below, as an unknown option
+		for (const auto& option : kPathOptions) {
+			AddValueOption(app, option.name, option.valueName, option.help);
+		}
+		for (const auto& option : kStepOptions) {
+			AddValueOption(app, option.name, option.valueName, option.help);
+		}
+		AddValueOption(app, kAddressLibraryOption, "2|5|keep",
+					   "the layout of the address library the game writes: 2 (packed, the default), 5 (indexed), keep (writes none and uses the file in the folder)");
+		const CLI::Option* asi = app.add_flag("--asi")->description("loads the plugin through InitializeASI, as an ASI loader does");
+		try {
+			app.parse(a_argc, a_argv);
+		} catch (const CLI::CallForHelp&) {
+			throw Failure{ app.help(), 0 };
+		} catch (const CLI::ParseError& error) {
+			throw UsageError(error.what());
+		}
+		if (!app.remaining().empty()) {
+			throw UsageError("unknown option " + app.remaining().front());
+		}
+
+		Options                                   options;
+		std::map<const CLI::Option*, std::size_t> used; // results taken so far, per option
+		for (const CLI::Option* option : app.parse_order()) {
+			if (option == asi) {
 				options.asi = true;
-			} else if (option == "--resets") {
-				const auto value = TakeValue(a_argc, a_argv, i);
-				const auto count = ParseCount(value);
-				if (!count) {
-					throw UsageError("--resets takes a count of data resets (0 or more), not " + std::string(value));
-				}
-				options.resets = *count;
-			} else if (option == "--address-library") {
-				const auto  value = TakeValue(a_argc, a_argv, i);
-				const auto* choice = std::ranges::find(kAddressLibraryChoices, value, &AddressLibraryChoice::name);
+				continue;
+			}
+			const std::string& value = option->results().at(used[option]++);
+			if (value.empty()) {
+				throw UsageError(option->get_name() + " needs a value");
+			}
+			const std::string name = option->get_name();
+			if (const auto* path = std::ranges::find(kPathOptions, std::string_view(name), &PathOption::name); path != std::end(kPathOptions)) {
+				options.*(path->member) = Absolute(value);
+			} else if (const auto* step = std::ranges::find(kStepOptions, std::string_view(name), &StepOption::name);
+					   step != std::end(kStepOptions)) {
+				options.steps.push_back(MakeStep(*step, value));
+			} else if (name == kAddressLibraryOption) {
+				const auto* choice = std::ranges::find(kAddressLibraryChoices, std::string_view(value), &AddressLibraryChoice::name);
 				if (choice == std::end(kAddressLibraryChoices)) {
-					throw UsageError("--address-library takes 2, 5 or keep, not " + std::string(value));
+					throw UsageError("--address-library takes 2, 5 or keep, not " + value);
 				}
 				options.addressLibrary = choice->format;
-			} else if (const auto* path = std::ranges::find(kPathOptions, option, &PathOption::name); path != std::end(kPathOptions)) {
-				options.*(path->member) = Absolute(TakeValue(a_argc, a_argv, i));
-			} else if (option == "--help" || option == "-h") {
-				throw Failure{ kUsage, 0 };
-			} else {
-				throw UsageError("unknown option " + std::string(option));
 			}
 		}
 		if (options.game.empty()) {
@@ -311,13 +418,86 @@ namespace
 		}
 	}
 
-	void RunDataResets(sim::Game& a_game, int a_count)
+	// --- exported calls and resets --------------------------------------------------------------------
+
+	// The plugin's functions for other plugins, as another plugin declares them.
+	using ExecuteLines = double (*)(const char*, unsigned int);
+	using ProcessFileByName = double (*)(const char*);
+	using IsFileLoaded = double (*)(const char*);
+
+	template <class Function>
+	Function Export(const sim::PluginLibrary& a_library, const char* a_name)
 	{
-		for (int i = 1; i <= a_count; ++i) {
-			a_game.RunDataReset(kGameArgument);
-			Say("data reset " + std::to_string(i) + " done");
+		const auto function = a_library.Function<Function>(a_name);
+		if (!function) {
+			throw Failure{ std::string("the plugin exports no ") + a_name };
 		}
+		return function;
 	}
+
+	// The result as the shortest decimal text, with what a status code means.
+	std::string ResultText(double a_result)
+	{
+		char                                     digits[32];
+		const auto                               end = std::to_chars(digits, digits + sizeof(digits), a_result).ptr;
+		std::string                              text(digits, end);
+		constexpr std::pair<double, const char*> kCodes[] = {
+			{ -1, "start-up has not finished" },
+			{ -2, "no such file" },
+			{ -3, "empty text" },
+			{ -4, "not now: a data reset or a run is in progress" },
+			{ -5, "refused by its file-settings line" },
+		};
+		for (const auto& [code, meaning] : kCodes) {
+			if (a_result == code) {
+				text += std::string(" (") + meaning + ")";
+			}
+		}
+		return text;
+	}
+
+	class StepRunner
+	{
+	public:
+		StepRunner(const sim::PluginLibrary& a_library, sim::Game& a_game) :
+			_library(a_library),
+			_game(a_game)
+		{}
+
+		void Run(const Step& a_step)
+		{
+			switch (a_step.kind) {
+			case StepKind::ExecuteNow:
+			case StepKind::Store: {
+				const unsigned int flags = a_step.kind == StepKind::ExecuteNow ? 1 : 0;
+				const double       result = Export<ExecuteLines>(_library, "fn_ext_ExecuteLines")(a_step.text.c_str(), flags);
+				SayResult("fn_ext_ExecuteLines(text of " + a_step.argument + ", " + std::to_string(flags) + ")", result);
+				break;
+			}
+			case StepKind::RunFile:
+				SayResult("fn_ext_ProcessFileByName(" + a_step.argument + ")",
+						  Export<ProcessFileByName>(_library, "fn_ext_ProcessFileByName")(a_step.argument.c_str()));
+				break;
+			case StepKind::IsLoaded:
+				SayResult("fn_ext_IsFileLoaded(" + a_step.argument + ")",
+						  Export<IsFileLoaded>(_library, "fn_ext_IsFileLoaded")(a_step.argument.c_str()));
+				break;
+			case StepKind::Resets:
+				for (int i = 0; i < a_step.resets; ++i) {
+					_game.RunDataReset(kGameArgument);
+					Say("data reset " + std::to_string(++_resets) + " done");
+				}
+				break;
+			}
+		}
+
+	private:
+		static void SayResult(const std::string& a_call, double a_result) { Say(a_call + " returned " + ResultText(a_result)); }
+
+		const sim::PluginLibrary& _library;
+		sim::Game&                _game;
+		int                       _resets{ 0 }; // numbered across every --resets
+	};
 
 	void WriteWorld(const sim::Game& a_game, const fs::path& a_file)
 	{
@@ -347,7 +527,10 @@ namespace
 			SayLogFile(record); // the plugin's log says why
 			throw;
 		}
-		RunDataResets(*game, options.resets);
+		StepRunner steps(*library, *game);
+		for (const Step& step : options.steps) {
+			steps.Run(step);
+		}
 		SayLogFile(record);
 		if (!options.worldOut.empty()) {
 			WriteWorld(*game, options.worldOut);

@@ -1,7 +1,12 @@
 // Entry points, start-up, the processing passes and the warning box.
 
 #include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <RE/GameServices.h>
 #include <SFSE/Interfaces.h>
@@ -11,26 +16,42 @@
 #include "core/Export.h"
 #include "core/FormLookup.h"
 #include "core/GameSettings.h"
-#include "core/Globals.h"
 #include "core/INI.h"
 #include "core/Lines.h"
 #include "core/Log.h"
 #include "core/MyHooks.h"
+#include "core/Passes.h"
+#include "core/PluginInfo.h"
+#include "core/SharedState.h"
 #include "input/debug/Debug.h"
 #include "input/lists/StagedArrays.h"
 
-extern "C" VSMK_EXPORT constinit const SFSE::PluginVersionData SFSEPlugin_Version{
-	.dataVersion = SFSE::PluginVersionData::kVersion,
-	.pluginVersion = Plugin::Version,
-	.pluginName = "Vessmark",
-	.author = "Kestrune",
-	.addressIndependence = 2,
-	.structureIndependence = 4,
-	.compatibleVersions = { SFSE::PackVersion(1, 8, 86) },
-	.seVersionRequired = 0,
-	.reservedNonBreaking = 0,
-	.reservedBreaking = 0,
-};
+namespace
+{
+	// A text field of SFSE's record, NUL-terminated and cut to fit.
+	template <std::size_t N>
+	constexpr void FillField(char (&a_field)[N], std::string_view a_text)
+	{
+		for (std::size_t i = 0; i < a_text.size() && i + 1 < N; ++i) {
+			a_field[i] = a_text[i];
+		}
+	}
+
+	consteval SFSE::PluginVersionData MakeVersionRecord()
+	{
+		SFSE::PluginVersionData record{};
+		record.dataVersion = SFSE::PluginVersionData::kVersion;
+		record.pluginVersion = Plugin::Version;
+		FillField(record.pluginName, Plugin::Name);
+		FillField(record.author, Plugin::Author);
+		record.addressIndependence = 2;
+		record.structureIndependence = 4;
+		record.compatibleVersions[0] = SFSE::PackVersion(1, 8, 86);
+		return record;
+	}
+} // namespace
+
+extern "C" VSMK_EXPORT constinit const SFSE::PluginVersionData SFSEPlugin_Version = MakeVersionRecord();
 
 // The game's message-box manager, read right before a box is shown.
 RE::MessageBoxManager* MessageBoxManager = nullptr;
@@ -49,10 +70,13 @@ namespace
 	void RunStoredFiles()
 	{
 		// Highest priority first; files of equal priority keep their stored order.
-		std::stable_sort(Input::vFiles.begin(), Input::vFiles.end(),
-						 [](const Input::File& a_left, const Input::File& a_right) { return a_left.priority > a_right.priority; });
-		for (auto& file : Input::vFiles) {
-			Boundary::Guard("Processing a file", [&] { Input::ProcessFile<false>(file); });
+		std::ranges::stable_sort(Input::vFiles, std::ranges::greater{}, [](const auto& a_file) { return a_file->priority; });
+		// The files stored when the pass began: a text stored during the pass runs from the next pass on.
+		std::vector<Input::File*> files;
+		files.reserve(Input::vFiles.size());
+		std::ranges::transform(Input::vFiles, std::back_inserter(files), [](const auto& a_file) { return a_file.get(); });
+		for (Input::File* file : files) {
+			Boundary::Guard("Processing a file", [&] { Input::ProcessFile<false>(*file); });
 		}
 	}
 
@@ -104,7 +128,8 @@ namespace
 
 void ProcessFilesOnInitOrGameReset()
 {
-	ProcessingLockGuard guard;
+	const ProcessingLockGuard guard;
+	const LockedWorkScope     work("the processing pass");
 	LOG_INFO("File processing starts.");
 	GameSettings::Init();
 	LoadedPlugins::Get();

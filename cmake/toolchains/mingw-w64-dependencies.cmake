@@ -1,13 +1,13 @@
 # Third-party code for the Windows cross build, from the build machine's Debian packages (included by
 # cmake/Dependencies.cmake when the target is Windows).
 #
-# spdlog, fmt, nlohmann-json and SimpleIni are header-only here. Their folders are linked into a staging
+# spdlog, fmt, nlohmann-json, SimpleIni and CLI11 are header-only here. Their folders are linked into a staging
 # folder in the build tree and only that folder is added to the include path: /usr/include as a whole
 # holds glibc's headers, which must never meet the mingw-w64 ones. GoogleTest is built from its sources.
 
 set(VESSMARK_STAGED_INCLUDE ${CMAKE_BINARY_DIR}/third-party/include)
 file(MAKE_DIRECTORY ${VESSMARK_STAGED_INCLUDE})
-foreach(entry IN ITEMS spdlog fmt nlohmann SimpleIni.h)
+foreach(entry IN ITEMS spdlog fmt nlohmann SimpleIni.h CLI)
 	if(NOT EXISTS /usr/include/${entry})
 		message(FATAL_ERROR "/usr/include/${entry} is missing; scripts/setup-deps installs it")
 	endif()
@@ -28,6 +28,8 @@ set(FMT_HEADER ${VESSMARK_STAGED_INCLUDE}/fmt/format.h CACHE FILEPATH "" FORCE)
 set(SIMPLEINI_HEADER ${VESSMARK_STAGED_INCLUDE}/SimpleIni.h CACHE FILEPATH "" FORCE)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${VESSMARK_STAGED_INCLUDE})
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${VESSMARK_STAGED_INCLUDE})
 
 if(VESSMARK_TESTS)
 	set(VESSMARK_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources, built for the Windows tests")

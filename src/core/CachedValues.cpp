@@ -86,10 +86,16 @@ namespace Input
 			REPORT("Could not proceed with flags in cached double value>>{}", a_value.flags);
 		}
 
+		// Written as soon as the number converts, whatever becomes of it afterwards.
+		template <class T>
+		void LogConverted(T a_number)
+		{
+			LOG_DEBUG("Value after converting>>{}. Setting cached value", a_number);
+		}
+
 		template <class T>
 		void CacheNumber(TempModifierAlt::Value& a_value, T a_number, std::uint8_t a_operationFlag)
 		{
-			LOG_DEBUG("Value after converting>>{}. Setting cached value", a_number);
 			a_value.flags |= Flags::kCacheValid | a_operationFlag;
 			a_value.cache.number = static_cast<double>(a_number);
 		}
@@ -113,6 +119,7 @@ namespace Input
 		if (NumberOperations::IsDecimalDigit(text.front())) {
 			const auto number = GetNumberFromString<T>(text);
 			if (number.ok) {
+				LogConverted(number.value);
 				CacheNumber(a_value, number.value, Flags::kSet);
 				a_member = number.value;
 			}
@@ -123,6 +130,7 @@ namespace Input
 		if (!operand.ok) {
 			return;
 		}
+		LogConverted(operand.value);
 		const auto operation = NumberOperations::OperationFromCharacter(text.front());
 		if (!operation) {
 			REPORT("Operation not supported>>{}", text);
@@ -164,6 +172,7 @@ namespace Input
 		if (!number.ok) {
 			return;
 		}
+		LogConverted(number.value);
 		CacheNumber(a_value, number.value, 0);
 		a_member = number.value != 0.0;
 	}

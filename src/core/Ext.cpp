@@ -7,18 +7,22 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "core/Boundary.h"
 #include "core/Files.h"
-#include "core/Globals.h"
 #include "core/Lines.h"
 #include "core/Log.h"
+#include "core/PluginInfo.h"
+#include "core/SharedState.h"
 
 namespace
 {
 	constexpr double kStartupNotFinished = -1;
 	constexpr double kNoSuchFile = -2;
 	constexpr double kEmptyText = -3;
-	constexpr double kResetInProgress = -4;
+	// A data reset is in progress, or the call came from inside the plugin's own work: not now.
+	constexpr double kNotNow = -4;
 	constexpr double kRefusedBySettings = -5;
 	constexpr double kRanAtOnce = 1;
 
@@ -35,7 +39,7 @@ namespace
 			return kStartupNotFinished;
 		}
 		if (bResetInProgress.load()) {
-			return kResetInProgress;
+			return kNotNow;
 		}
 		return std::nullopt;
 	}
@@ -46,9 +50,30 @@ namespace
 	{
 		const ProcessingLockGuard guard;
 		if (bResetInProgress.load()) {
-			return kResetInProgress;
+			return kNotNow;
 		}
 		return a_work();
+	}
+
+	// Under the lock, for the calls that run patch text now. On the thread that is already inside a
+	// pass, a run on request or a restore (a game call made there reached another plugin), running
+	// patch text would clear the custom filters and named conditions of the file being run and apply
+	// its staged changes half-way, so such a call is refused.
+	template <class Work>
+	double RunUnderLock(const char* a_export, Work&& a_work)
+	{
+		return UnderLock([&] {
+			if (LockedWork) {
+				LOG_DEBUG("{} refused: called from inside {}{} on the same thread. Running patch text there would clear the custom "
+						  "filters and named conditions of the file being run and apply its staged changes half-way; call again once it "
+						  "has ended.",
+						  a_export, LockedWork,
+						  Input::CurrentFile ? fmt::format(" (file {}, line {})", Input::CurrentFile->name, Input::CurrentLine) : std::string());
+				return kNotNow;
+			}
+			const LockedWorkScope work("a run on request");
+			return a_work();
+		});
 	}
 
 	// Only A to Z change, as the C library's tolower does in its default locale; bytes are taken as
@@ -60,19 +85,23 @@ namespace
 		return lower;
 	}
 
+	// The first stored file, in store order, that a_matches.
+	template <class Matches>
+	Input::File* FindFile(Matches&& a_matches)
+	{
+		const auto found = std::ranges::find_if(Input::vFiles, [&](const auto& a_file) { return a_matches(*a_file); });
+		return found != Input::vFiles.end() ? found->get() : nullptr;
+	}
+
 	Input::File* FindFileByID(unsigned int a_id)
 	{
-		const auto found = std::ranges::find_if(Input::vFiles, [&](const Input::File& a_file) {
-			return a_file.id >= 0 && static_cast<unsigned int>(a_file.id) == a_id;
-		});
-		return found != Input::vFiles.end() ? &*found : nullptr;
+		return FindFile([&](const Input::File& a_file) { return a_file.id >= 0 && static_cast<unsigned int>(a_file.id) == a_id; });
 	}
 
 	Input::File* FindFileByName(std::string_view a_name)
 	{
 		const std::string wanted = LowerCase(a_name);
-		const auto        found = std::ranges::find_if(Input::vFiles, [&](const Input::File& a_file) { return LowerCase(a_file.name) == wanted; });
-		return found != Input::vFiles.end() ? &*found : nullptr;
+		return FindFile([&](const Input::File& a_file) { return LowerCase(a_file.name) == wanted; });
 	}
 
 	double RunOnRequest(Input::File* a_file)
@@ -84,20 +113,31 @@ namespace
 		return a_file->timesProcessed;
 	}
 
-	// Patch text from another plugin: run at once and dropped, or stored for every later pass.
-	double ExecuteText(std::string& a_text, unsigned int a_flags)
+	// Patch text from another plugin is named after the store's size when it arrives.
+	Input::File TextFile()
 	{
 		Input::File file;
 		file.name = "TempFile>>" + std::to_string(Input::vFiles.size());
-		if (a_flags & kRunNowFlag) {
-			file.content = std::move(a_text);
-			Input::ProcessFile<true>(file);
-			return kRanAtOnce;
-		}
+		return file;
+	}
+
+	// Run at once and dropped: the text as given, without a settings line.
+	double RunTextNow(std::string& a_text)
+	{
+		Input::File file = TextFile();
+		file.content = std::move(a_text);
+		Input::ProcessFile<true>(file);
+		return kRanAtOnce;
+	}
+
+	// Stored for every later pass.
+	double StoreText(std::string& a_text)
+	{
+		Input::File file = TextFile();
 		if (!Input::ProcessMofidiersAndAddNewFileToVector(file, a_text)) {
 			return kRefusedBySettings;
 		}
-		return Input::vFiles.back().id;
+		return Input::vFiles.back()->id;
 	}
 } // namespace
 
@@ -109,7 +149,7 @@ extern "C"
 			if (const auto refused = RefusedBeforeLocking()) {
 				return *refused;
 			}
-			return UnderLock([&] { return RunOnRequest(FindFileByID(a_id)); });
+			return RunUnderLock("fn_ext_ProcessFileByID", [&] { return RunOnRequest(FindFileByID(a_id)); });
 		});
 	}
 
@@ -122,7 +162,7 @@ extern "C"
 			if (!a_name) {
 				return kNoSuchFile;
 			}
-			return UnderLock([&] { return RunOnRequest(FindFileByName(a_name)); });
+			return RunUnderLock("fn_ext_ProcessFileByName", [&] { return RunOnRequest(FindFileByName(a_name)); });
 		});
 	}
 
@@ -155,7 +195,10 @@ extern "C"
 				LOG_INFO("Length of file is zero.");
 				return kEmptyText;
 			}
-			return UnderLock([&] { return ExecuteText(text, a_flags); });
+			if (a_flags & kRunNowFlag) {
+				return RunUnderLock("fn_ext_ExecuteLines", [&] { return RunTextNow(text); });
+			}
+			return UnderLock([&] { return StoreText(text); });
 		});
 	}
 

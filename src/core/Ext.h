@@ -16,7 +16,9 @@ namespace Ext
 } // namespace Ext
 
 // What other plugins call. Results are counts or negative status codes: -1 start-up not finished,
-// -2 no such file, -3 empty text, -4 data reset in progress, -5 refused by its file-settings line.
+// -2 no such file, -3 empty text, -4 not now (a data reset is in progress, or a call that would run
+// patch text came from inside a pass, a run on request or a restore on the same thread), -5 refused by
+// its file-settings line.
 extern "C"
 {
 	VSMK_EXPORT double fn_ext_ProcessFileByID(unsigned int a_id);

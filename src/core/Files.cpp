@@ -10,8 +10,9 @@
 
 #include <WinAPI/System.h>
 
-#include "core/Globals.h"
 #include "core/Log.h"
+#include "core/PluginInfo.h"
+#include "core/SharedState.h"
 #include "core/Values.h"
 
 namespace Input
@@ -206,7 +207,7 @@ namespace Input
 		}
 		a_file.content = std::move(a_content);
 		a_file.id = NextFileId++;
-		vFiles.push_back(std::move(a_file));
+		vFiles.push_back(std::make_unique<File>(std::move(a_file)));
 		return true;
 	}
 

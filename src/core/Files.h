@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,10 @@ namespace Input
 		bool         firstLineRemoved{ false };
 	};
 
-	inline std::vector<File> vFiles;
-	inline std::int32_t      NextFileId = 0;
+	// Each file in a block of its own, so a file stays where it is however the store grows or is
+	// sorted: a pass or a run on request may be walking it when another plugin stores a text.
+	inline std::vector<std::unique_ptr<File>> vFiles;
+	inline std::int32_t                       NextFileId = 0;
 
 	inline const std::filesystem::path FolderPath{ "Data/SFSE/Plugins/Vessmark" };
 

@@ -154,22 +154,20 @@ namespace Input::GameSettingsProcessing
 		}
 
 		// The result limited to what the setting's type can hold, or nothing when it must not be stored.
-		std::optional<double> LimitForType(SettingType a_type, double a_result, const std::string& a_name)
+		// A result that is not a number has no integer value: it is refused with the value the user wrote.
+		std::optional<double> LimitForType(SettingType a_type, double a_result, const std::string& a_name, std::string_view a_valueText)
 		{
+			const bool integer = a_type == SettingType::kInt || a_type == SettingType::kUnsignedInt;
+			if (integer && std::isnan(a_result)) {
+				REPORT("Cannot extract number from modifier>>{}", a_valueText);
+				return std::nullopt;
+			}
 			switch (a_type) {
 			case SettingType::kFloat:
 				return std::isnan(a_result) ? a_result : std::clamp(a_result, -kLargestFloat, kLargestFloat);
 			case SettingType::kInt:
-				if (std::isnan(a_result)) {
-					REPORT("Cannot extract number from modifier>>{}", a_result);
-					return std::nullopt;
-				}
 				return std::clamp(a_result, kSmallestInt, kLargestInt);
 			case SettingType::kUnsignedInt:
-				if (std::isnan(a_result)) {
-					REPORT("Cannot extract number from modifier>>{}", a_result);
-					return std::nullopt;
-				}
 				if (a_result < 0) {
 					REPORT("After calculations value has become less than zero>>{}.You cannot set negative values to this Game setting.GameSettingname>>{}",
 						   a_result, a_name);
@@ -244,7 +242,8 @@ namespace Input::GameSettingsProcessing
 			REPORT("Cannot extract number from modifier>>{}", a_value);
 			return;
 		}
-		ForEachName(a_names, [&](std::string a_name) { ProcessGameSettingForNumberedModifier(number.value, std::move(a_name), operation); });
+		ForEachName(a_names,
+					[&](std::string a_name) { ProcessGameSettingForNumberedModifier(number.value, std::move(a_name), operation, a_value); });
 	}
 
 	NumberFromString<double> ProcessModifiersForGameSetting(std::string_view a_value, unsigned char& a_operation)
@@ -276,7 +275,7 @@ namespace Input::GameSettingsProcessing
 		return GetNumberFromString<double>(a_value.substr(1));
 	}
 
-	void ProcessGameSettingForNumberedModifier(double a_number, std::string a_name, unsigned char& a_operation)
+	void ProcessGameSettingForNumberedModifier(double a_number, std::string a_name, unsigned char& a_operation, std::string_view a_valueText)
 	{
 		qqSetting* const setting = GameSettings::GetSettingByName(a_name);
 		if (!setting) {
@@ -293,7 +292,7 @@ namespace Input::GameSettingsProcessing
 			return;
 		}
 
-		const auto result = LimitForType(type, Calculate(a_operation, CurrentNumber(*setting), a_number), a_name);
+		const auto result = LimitForType(type, Calculate(a_operation, CurrentNumber(*setting), a_number), a_name, a_valueText);
 		if (!result) {
 			return;
 		}

@@ -58,6 +58,7 @@ namespace Input::GameSettingsProcessing
 {
 	void                                   ProcessGameSettingsLine(std::string_view a_names, std::string_view a_value);
 	[[nodiscard]] NumberFromString<double> ProcessModifiersForGameSetting(std::string_view a_value, unsigned char& a_operation);
-	void                                   ProcessGameSettingForNumberedModifier(double a_number, std::string a_name, unsigned char& a_operation);
-	void                                   ProcessGameSettingForStringModifier(std::string a_name, std::string_view& a_text);
+	// a_valueText is the value as the user wrote it, for the reports.
+	void ProcessGameSettingForNumberedModifier(double a_number, std::string a_name, unsigned char& a_operation, std::string_view a_valueText);
+	void ProcessGameSettingForStringModifier(std::string a_name, std::string_view& a_text);
 } // namespace Input::GameSettingsProcessing

@@ -8,9 +8,9 @@
 
 #include "core/Boundary.h"
 #include "core/GameSettings.h"
-#include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Sections.h"
+#include "core/SharedState.h"
 #include "input/debug/Debug.h"
 #include "input/filters/CustomFilters.h"
 #include "input/filters/Filters.h"
@@ -24,14 +24,28 @@ namespace Input
 	{
 		constexpr unsigned char kNotLoaded = 255;
 
-		// Clears CurrentFile when a run ends, however it ends.
+		// Makes a_file the current file for its run, then gives the run around it (if any) its file and
+		// line back, however the run ends.
 		class CurrentFileScope
 		{
 		public:
-			explicit CurrentFileScope(File& a_file) noexcept { CurrentFile = &a_file; }
-			~CurrentFileScope() { CurrentFile = nullptr; }
+			explicit CurrentFileScope(File& a_file) noexcept :
+				_outerFile(CurrentFile),
+				_outerLine(CurrentLine)
+			{
+				CurrentFile = &a_file;
+			}
+			~CurrentFileScope()
+			{
+				CurrentFile = _outerFile;
+				CurrentLine = _outerLine;
+			}
 			CurrentFileScope(const CurrentFileScope&) = delete;
 			CurrentFileScope& operator=(const CurrentFileScope&) = delete;
+
+		private:
+			File*        _outerFile;
+			std::int32_t _outerLine;
 		};
 
 		bool IsRequiredPluginMissing(const File& a_file)

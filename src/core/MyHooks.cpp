@@ -8,8 +8,9 @@
 #include <SFSE/Trampoline.h>
 
 #include "core/Boundary.h"
-#include "core/Globals.h"
 #include "core/Log.h"
+#include "core/Passes.h"
+#include "core/SharedState.h"
 #include "input/lists/StagedArrays.h"
 
 namespace MyHooks
@@ -66,7 +67,8 @@ namespace MyHooks
 			if (!bProcessingLockReady.load()) {
 				return ReplacedCall(a_argument);
 			}
-			ProcessingLockGuard guard;
+			const ProcessingLockGuard guard;
+			const LockedWorkScope     work("the restore before a data reset");
 			bResetInProgress.store(true);
 			LOG_DEBUG("-----------------------------------------BEFORE GAME DATA RESET\n-----------------------------------------BEFORE GAME DATA RESETn-----------------------------------------BEFORE GAME DATA RESET");
 			Boundary::Guard("Restoring the game's arrays", [] { Input::RestoreOldEnries(); });

@@ -110,13 +110,6 @@ namespace ptest
 		return fmt::format("Modifier is not valid for {}, formID>>{:08X}", a_typeName, a_formID);
 	}
 
-	// The log lines of the parts of the engine that are still placeholders (form dumps): the routing
-	// tests look for them. When such a part arrives, these say what it does instead.
-	inline std::string FormDumpLine(std::uint32_t a_formID)
-	{
-		return fmt::format("Form dumps are not written yet, formID>>{:08X}", a_formID);
-	}
-
 	// A game folder with a settings file and patch files, and the plugin loaded into a simulated game.
 	class Session
 	{

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -373,5 +374,175 @@ namespace
 		EXPECT_EQ(ext.isLoaded("a.txt"), 1.0 + byID);
 		EXPECT_EQ(Setting(session, "fA"), std::to_string(2 + byID));
 		EXPECT_EQ(Setting(session, "fB"), std::to_string(1 + kThreads * kCalls - byID));
+	}
+} // namespace
+
+// Calls made on the thread that is already inside the plugin's work: the game calls another plugin back
+// (here from a console print) while the plugin runs patch text or restores before a data reset, and that
+// plugin calls the exports from there, holding the plugin's lock.
+namespace
+{
+	// The file whose reports trigger the calls. The settings line is a patch line without a section
+	// when the text runs at once, so the reports are on lines 3 and 5 either way.
+	constexpr const char* kOuterText = "priority=1\n[GameSettings]\nfZ|1\nfA|+1\nfY|1\n";
+	constexpr const char* kRunNowText = "[GameSettings]\nfB|+100\nfX|1\n";
+	constexpr const char* kStoredText = "[GameSettings]\nfB|+1\n";
+	const std::string     kNestedWorld = MakeWorld({}, R"({"fA":1,"fB":1,"fC":1})");
+	// The reset code, "not now": what a call that would run patch text gets from inside a run.
+	constexpr double kNotNow = kResetInProgress;
+
+	// What every export answered when called from inside.
+	struct AnswersFromInside
+	{
+		double            isLoaded{ 0 };
+		double            store{ 0 };
+		double            runNow{ 0 };
+		double            byID{ 0 };
+		double            byName{ 0 };
+		const PluginData* version{ nullptr };
+	};
+
+	AnswersFromInside CallEveryExport(const Exports& a_ext)
+	{
+		AnswersFromInside answers;
+		answers.isLoaded = a_ext.isLoaded("a.txt");
+		answers.store = a_ext.execute(kStoredText, 0);
+		answers.runNow = a_ext.execute(kRunNowText, 1);
+		answers.byID = a_ext.byID(0);
+		answers.byName = a_ext.byName("a.txt");
+		answers.version = a_ext.version();
+		return answers;
+	}
+
+	// Calls every export once, from inside the first console line that begins with a_trigger.
+	class CallsFromConsolePrint
+	{
+	public:
+		CallsFromConsolePrint(Session& a_session, const Exports& a_ext, std::string a_trigger) :
+			_session(a_session)
+		{
+			a_session.game().OnConsoleLine([this, &a_ext, trigger = std::move(a_trigger)](const std::string& a_line) {
+				if (!answers && a_line.starts_with(trigger)) {
+					answers.emplace();
+					*answers = CallEveryExport(a_ext);
+				}
+			});
+		}
+		~CallsFromConsolePrint() { _session.game().OnConsoleLine({}); }
+		CallsFromConsolePrint(const CallsFromConsolePrint&) = delete;
+		CallsFromConsolePrint& operator=(const CallsFromConsolePrint&) = delete;
+
+		std::optional<AnswersFromInside> answers;
+
+	private:
+		Session& _session;
+	};
+
+	// How the run that meets the console print starts, and the file name its reports carry.
+	struct RunStart
+	{
+		const char* name;
+		const char* reportedFile;
+		void (*start)(Session&, const Exports&);
+	};
+
+	const RunStart kRunStarts[] = {
+		{ "Pass", "a.txt", [](Session& a_session, const Exports&) { a_session.plugin->DataLoaded(); } },
+		{ "RunByName", "a.txt", [](Session&, const Exports& a_ext) { EXPECT_EQ(a_ext.byName("a.txt"), 2.0); } },
+		{ "RunByID", "a.txt", [](Session&, const Exports& a_ext) { EXPECT_EQ(a_ext.byID(0), 2.0); } },
+		{ "TextRunAtOnce", "TempFile>>2", [](Session&, const Exports& a_ext) { EXPECT_EQ(a_ext.execute(kOuterText, 1), 1.0); } },
+	};
+
+	class ExportsCalledFromInsideARun : public testing::TestWithParam<RunStart>
+	{};
+
+	TEST_P(ExportsCalledFromInsideARun, RunNothingNowButStoreAndAnswer)
+	{
+		const RunStart& c = GetParam();
+		Session         session;
+		session.Patch("a.txt", kOuterText);
+		session.StartAndPass(kNestedWorld);
+		const Exports ext(session);
+		ASSERT_EQ(Setting(session, "fA"), "2");
+		ASSERT_EQ(ext.execute("[GameSettings]\nfC|+1\n", 0), 1.0) << "a second file, run after a.txt by a pass";
+
+		const std::size_t                consoleBefore = session.game().ConsoleLines().size();
+		const std::size_t                logBefore = session.Log().size();
+		std::optional<AnswersFromInside> answers;
+		{
+			CallsFromConsolePrint calls(session, ext, "ERROR in file ");
+			c.start(session, ext);
+			answers = calls.answers;
+		}
+		ASSERT_TRUE(answers) << "the run printed a report";
+
+		EXPECT_EQ(answers->runNow, kNotNow) << "nothing runs inside a run";
+		EXPECT_EQ(answers->byID, kNotNow);
+		EXPECT_EQ(answers->byName, kNotNow);
+		EXPECT_EQ(answers->store, 2.0) << "storing a text still works";
+		EXPECT_EQ(answers->isLoaded, ext.isLoaded("a.txt")) << "asking still works";
+		ASSERT_NE(answers->version, nullptr);
+		EXPECT_EQ(answers->version->version, 120u);
+
+		// The outer file went on where it was, and its reports still name it and its lines.
+		EXPECT_EQ(Setting(session, "fA"), "3");
+		const std::vector<std::string> console(session.game().ConsoleLines().begin() + static_cast<std::ptrdiff_t>(consoleBefore),
+											   session.game().ConsoleLines().end());
+		const std::string              prefix = std::string("ERROR in file ") + c.reportedFile;
+		EXPECT_EQ(Reports(console), (std::vector<std::string>{ prefix + ", line 3 - Game setting with name fZ doesn't exists.",
+															   prefix + ", line 5 - Game setting with name fY doesn't exists." }));
+		const std::string log = session.Log().substr(logBefore);
+		for (const char* name : { "fn_ext_ExecuteLines", "fn_ext_ProcessFileByID", "fn_ext_ProcessFileByName" }) {
+			EXPECT_EQ(Count(log, std::string(name) + " refused:"), 1u) << name << "\n"
+																	   << log;
+		}
+
+		// The text stored inside runs from the next pass on; the text refused inside never ran.
+		EXPECT_EQ(Setting(session, "fB"), "1");
+		session.plugin->DataLoaded();
+		EXPECT_EQ(Setting(session, "fB"), "2");
+		EXPECT_EQ(ext.isLoaded("TempFile>>2"), 1.0);
+		EXPECT_EQ(session.game().Faults(), std::vector<std::string>{});
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Table, ExportsCalledFromInsideARun, testing::ValuesIn(kRunStarts),
+							 [](const testing::TestParamInfo<RunStart>& a_info) { return std::string(a_info.param.name); });
+
+	TEST(ExportsCalledFromInsideADataReset, RefuseEverythingButTheVersion)
+	{
+		Session session;
+		session.Patch("a.txt", kOuterText);
+		session.StartAndPass(kNestedWorld);
+		const Exports ext(session);
+
+		// Inside the game's call before the reset (the restore has run, the lock is held), inside its call
+		// after the reset (before the pass) and inside a console print of the pass after the reset.
+		std::vector<AnswersFromInside> answers;
+		session.game().DuringGameCall(sim::CallSite::BeforeDataReset, [&] { answers.push_back(CallEveryExport(ext)); });
+		session.game().DuringGameCall(sim::CallSite::AfterDataReset, [&] { answers.push_back(CallEveryExport(ext)); });
+		{
+			CallsFromConsolePrint calls(session, ext, "ERROR in file a.txt");
+			session.game().RunDataReset(0);
+			ASSERT_TRUE(calls.answers);
+			answers.push_back(*calls.answers);
+		}
+		session.game().DuringGameCall(sim::CallSite::BeforeDataReset, {});
+		session.game().DuringGameCall(sim::CallSite::AfterDataReset, {});
+
+		ASSERT_EQ(answers.size(), 3u);
+		for (const auto& answer : answers) {
+			EXPECT_EQ(answer.isLoaded, kResetInProgress);
+			EXPECT_EQ(answer.store, kResetInProgress);
+			EXPECT_EQ(answer.runNow, kResetInProgress);
+			EXPECT_EQ(answer.byID, kResetInProgress);
+			EXPECT_EQ(answer.byName, kResetInProgress);
+			ASSERT_NE(answer.version, nullptr);
+			EXPECT_EQ(answer.version->version, 120u);
+		}
+		EXPECT_EQ(Setting(session, "fA"), "3") << "the pass after the reset ran the file";
+		EXPECT_EQ(Setting(session, "fB"), "1");
+		EXPECT_EQ(ext.isLoaded("TempFile>>1"), kNoSuchFile) << "nothing was stored";
+		EXPECT_EQ(ext.isLoaded("a.txt"), 2.0);
+		EXPECT_EQ(session.game().Faults(), std::vector<std::string>{});
 	}
 } // namespace

@@ -14,10 +14,10 @@ namespace
 {
 	using namespace ptest;
 
-	constexpr std::string_view kSettings = R"({"fA":3,"fB":1.5,"iC":10,"uD":3,"bE":false,"bT":true,"sF":"old"})";
+	constexpr std::string_view kSettings = R"({"fA":3,"fB":1.5,"iC":10,"uD":3,"bE":false,"bT":true,"sF":"old","iZ":0})";
 
 	const std::map<std::string, std::string> kInitial = {
-		{ "fA", "3" }, { "fB", "1.5" }, { "iC", "10" }, { "uD", "3" }, { "bE", "false" }, { "bT", "true" }, { "sF", "old" }
+		{ "fA", "3" }, { "fB", "1.5" }, { "iC", "10" }, { "uD", "3" }, { "bE", "false" }, { "bT", "true" }, { "sF", "old" }, { "iZ", "0" }
 	};
 
 	const std::string kLargestFloat = FloatText(std::numeric_limits<float>::max());
@@ -94,10 +94,13 @@ namespace
 								 SettingCase{ "iC|/3", { { "iC", "3" } }, { { "iC", 1 } }, { { "iC", 1 } }, "" },
 								 SettingCase{ "iC|-10.5", { { "iC", "0" } }, { { "iC", 1 } }, { { "iC", 1 } }, "" },
 								 SettingCase{ "iC|/0", { { "iC", "2147483647" } }, { { "iC", 1 } }, { { "iC", 1 } }, "" },
-								 SettingCase{ "iC|*nan", {}, {}, {}, "Cannot extract number from modifier>>nan" },
+								 // A result that is not a number is refused for integer settings, with the value as written.
+								 SettingCase{ "iC|*nan", {}, {}, {}, "Cannot extract number from modifier>>*nan" },
+								 SettingCase{ "iZ|/0", {}, {}, {}, "Cannot extract number from modifier>>/0" },
+								 SettingCase{ "iC,fA|*nan", { { "fA", "nan" } }, { { "fA", 1 } }, { { "fA", 1 } }, "Cannot extract number from modifier>>*nan" },
 								 SettingCase{ "uD|-5", {}, {}, {}, "After calculations value has become less than zero>>-2.You cannot set negative values to this Game setting.GameSettingname>>uD" },
 								 SettingCase{ "uD|4294967296", { { "uD", "4294967295" } }, { { "uD", 1 } }, { { "uD", 1 } }, "" },
-								 SettingCase{ "uD|+nan", {}, {}, {}, "Cannot extract number from modifier>>nan" },
+								 SettingCase{ "uD|+nan", {}, {}, {}, "Cannot extract number from modifier>>+nan" },
 								 SettingCase{ "uD|-3", { { "uD", "0" } }, { { "uD", 1 } }, { { "uD", 1 } }, "" },
 								 // Bools take a number, never an operation.
 								 SettingCase{ "bE|2", { { "bE", "true" } }, { { "bE", 1 } }, { { "bE", 1 } }, "" },

@@ -58,7 +58,13 @@ namespace
 											 UsageCase{ { "--world" }, "--world needs a value" },
 											 UsageCase{ { "--game", "" }, "--game needs a value" },
 											 UsageCase{ { "--asi", "--plugin" }, "--plugin needs a value" },
-											 UsageCase{ { "--address-library", "3" }, "--address-library takes 2, 5 or keep, not 3" }));
+											 UsageCase{ { "--address-library", "3" }, "--address-library takes 2, 5 or keep, not 3" },
+
+											 UsageCase{ { "--execute" }, "--execute needs a value" },
+											 UsageCase{ { "--store", "--asi" }, "--store needs a value" },
+											 UsageCase{ { "--is-loaded", "" }, "--is-loaded needs a value" },
+											 UsageCase{ { "--run-file=" }, "--run-file needs a value" },
+											 UsageCase{ { "--resets", "1", "--resets", "x" }, "--resets takes a count of data resets (0 or more), not x" }));
 
 	// Each case is a world the simulated game refuses; the host must name the file, the place and the
 	// reason the game gives, and stop before the plugin loads.
@@ -122,6 +128,66 @@ namespace
 		EXPECT_LT(second, log) << run.output;
 		EXPECT_FALSE(Contains(run.output, "data reset 3 done"));
 		EXPECT_FALSE(run.worldOut.empty()) << "--world-out writes the world";
+	}
+
+	// The exported calls and the resets after the data-loaded pass, in the order given, each call's result
+	// printed as it returns.
+	TEST(HostRun, RunsExportedCallsAndResetsInTheOrderGiven)
+	{
+		GameFolder folder;
+		folder.WriteIni("[Settings]\nbDebugMode=0\n");
+		folder.WritePatch("a.txt", "[GameSettings]\nfA|+1\n");
+		const std::string extra = (folder.root() / "extra.txt").string();
+		const std::string empty = (folder.root() / "empty.txt").string();
+		vtest::WriteFile(extra, "[GameSettings]\nfB|+1\n");
+		vtest::WriteFile(empty, "");
+
+		const auto run = vtest::RunHost(folder, R"({"plugins":["Starfield.esm"],"settings":{"fA":1,"fB":1},"forms":[]})",
+										{ "--is-loaded", "a.txt", "--store", extra, "--run-file", "A.TXT", "--execute", extra, "--resets", "1",
+										  "--is-loaded", "a.txt", "--is-loaded", "TempFile>>1", "--run-file", "missing.txt", "--execute", empty,
+										  "--resets", "1" });
+
+		ASSERT_EQ(run.exitCode, 0) << run.output;
+		const std::vector<std::string> expected = {
+			"fn_ext_IsFileLoaded(a.txt) returned 1",
+			"fn_ext_ExecuteLines(text of " + extra + ", 0) returned 1",
+			"fn_ext_ProcessFileByName(A.TXT) returned 2",
+			"fn_ext_ExecuteLines(text of " + extra + ", 1) returned 1",
+			"data reset 1 done",
+			"fn_ext_IsFileLoaded(a.txt) returned 3",
+			"fn_ext_IsFileLoaded(TempFile>>1) returned 1",
+			"fn_ext_ProcessFileByName(missing.txt) returned -2 (no such file)",
+			"fn_ext_ExecuteLines(text of " + empty + ", 1) returned -3 (empty text)",
+			"data reset 2 done",
+			"log: " + folder.logFile().string(),
+		};
+		// Whole lines, whatever ends them (CR LF on Windows).
+		std::string output = run.output;
+		std::erase(output, '\r');
+		std::size_t at = output.find("Loading Vessmark version 120 by Kestrune");
+		for (const auto& line : expected) {
+			const auto next = output.find(line + "\n", at);
+			EXPECT_NE(next, std::string::npos) << "missing or out of order: " << line << "\n"
+											   << output;
+			at = next == std::string::npos ? at : next;
+		}
+
+		// fA: the pass, the run on request, two reset passes; fB: the text run at once, the stored text in two reset passes.
+		const auto settings = nlohmann::json::parse(run.worldOut).at("settings");
+		EXPECT_EQ(settings.at("fA"), 5);
+		EXPECT_EQ(settings.at("fB"), 4);
+	}
+
+	TEST(HostRun, UnreadableTextFileStopsBeforeThePluginLoads)
+	{
+		GameFolder folder;
+		const auto missing = (folder.root() / "missing.txt").string();
+		const auto run = vtest::RunHost(folder, vtest::kMinimalWorld, { "--execute", missing });
+
+		EXPECT_EQ(run.exitCode, 1) << run.output;
+		EXPECT_TRUE(Contains(run.output, "--execute: cannot read " + missing)) << run.output;
+		EXPECT_FALSE(Contains(run.output, "Loading ")) << run.output;
+		EXPECT_TRUE(run.worldOut.empty());
 	}
 
 	// The demo's game folder, run in a copy so the example stays as it is written.

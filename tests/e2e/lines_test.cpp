@@ -120,24 +120,14 @@ namespace
 		}
 		expected.push_back(UnknownModifierReport("ACHR", kActorID)); // actors are references
 		EXPECT_EQ(Setting(session, "fA"), "5");
-		EXPECT_TRUE(Contains(log, "Conditions are not supported yet>>MyCondition|Subject:GetLevel:>=:5::\n")) << log;
 		EXPECT_TRUE(Contains(log, "Added new filter>>MyWeapons, forms>>1\n")) << log;
-		// A debug line dumps its form at once and again after the pass.
-		EXPECT_EQ(Count(log, FormDumpLine(FormIDOf("Weapon")) + "\n"), 2u) << log;
+		// A debug line queues its form for the dump after the pass.
 		EXPECT_LT(At(log, "Outputting all forms after changes, count>>1\n"), At(log, "Outputting all forms after changes - END.\n"));
 		std::vector<std::string> reports;
 		for (const auto& line : Reports(session.game().ConsoleLines())) {
 			reports.push_back(line.substr(line.find(" - ") + 3));
 		}
 		EXPECT_EQ(reports, expected);
-	}
-
-	TEST(Sections, DebugSectionDoesNothingOutsideDebugMode)
-	{
-		Session session(kQuietIni);
-		session.Patch("debug.txt", "[Debug]\nFormWeapon|x\n");
-		session.StartAndPass(World());
-		EXPECT_FALSE(Contains(session.Log(), "formID>>")) << session.Log();
 	}
 
 	// Lines run through fn_ext_ExecuteLines one text at a time, with what each must print on the
@@ -176,7 +166,8 @@ namespace
 		{ "AllFormsInDebug", "[Debug]\n*|a(1)", 0, "", "No forms left after filters.", false },
 		{ "UnknownCustomFilter", "[Weapon]\n^Mine|a(1)", 2, "Cannot find a filter with name>>Mine", "", false },
 		{ "GameSettingsTakeEveryTarget", "[GameSettings]\n*fA|5", 2, "Game setting with name *fA doesn't exists.", "", false },
-		{ "ConditionsTakeEveryTarget", "[Condition]\n^c|x", 0, "", "Conditions are not supported yet>>^c|x", false },
+		// A target that would mean a custom filter or a list elsewhere is the handler's own text here.
+		{ "ConditionsTakeEveryTarget", "[Condition]\n^c|x", 0, "", "", false },
 		{ "FiltersTakeEveryTarget", "[Filters]\n+w|x", 2, "No filter section with that name found>>+w.", "", false },
 		{ "ReferenceOfAnotherType", "[Reference]\nFormWeapon|a(1)", 2, "This forms has type of >>48 - not actor or ref", "", false },
 		{ "ReferencesTakeNoFilters", "[Reference]\n*|a(1)", 2, "Cannot find specified form from line>>*", "", false },

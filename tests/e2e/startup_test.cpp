@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <SFSE/Version.h>
 
 #include "support/Harness.h"
 #include "support/Text.h"
@@ -53,6 +57,29 @@ namespace
 	class DataReset : public OnEachAddressLibrary
 	{};
 	INSTANTIATE_TEST_SUITE_P(AddressLibrary, DataReset, kFormats, FormatName);
+
+	// What SFSE reads from the library before it calls anything.
+	TEST(VersionRecord, HoldsWhatSfseReads)
+	{
+		GameFolder                     folder;
+		LoadedPlugin                   plugin(folder);
+		const SFSE::PluginVersionData* record = plugin.library().VersionData();
+		ASSERT_NE(record, nullptr);
+
+		EXPECT_EQ(record->dataVersion, 1u);
+		EXPECT_EQ(record->pluginVersion, 120u);
+		EXPECT_EQ(std::string(record->pluginName), "Vessmark");
+		EXPECT_EQ(std::string(record->author), "Kestrune");
+		EXPECT_EQ(record->addressIndependence, 2u);
+		EXPECT_EQ(record->structureIndependence, 4u);
+		EXPECT_EQ(record->compatibleVersions[0], 0x01080560u) << "game version 1.8.86";
+		EXPECT_TRUE(std::all_of(std::begin(record->compatibleVersions) + 1, std::end(record->compatibleVersions), [](std::uint32_t a_version) {
+			return a_version == 0;
+		}));
+		EXPECT_EQ(record->seVersionRequired, 0u);
+		EXPECT_EQ(record->reservedNonBreaking, 0u);
+		EXPECT_EQ(record->reservedBreaking, 0u);
+	}
 
 	TEST_P(StartUp, SfseModeLoadsAndRunsThePassOnDataLoaded)
 	{

@@ -257,6 +257,31 @@ namespace
 								   "Cached num valid>>10",
 							   }));
 	}
+
+	// The number converts before the operation is looked at, so the conversion is logged also when
+	// the operation is unknown or refused.
+	TEST(CachedNumber, LogsTheConversionBeforeTheOperationIsTried)
+	{
+		struct Case
+		{
+			std::string_view         text;
+			std::vector<std::string> log;
+		};
+		const Case cases[] = {
+			{ "x10", { "ApplyMemberModifier ALT starts>>x10", "Value after converting>>10. Setting cached value", "Operation not supported>>x10" } },
+			{ "/0", { "ApplyMemberModifier ALT starts>>/0", "Value after converting>>0. Setting cached value" } },
+		};
+		vtest::InProcessGame   game; // the console of the report
+		const vtest::DebugMode debug;
+		for (const auto& c : cases) {
+			SCOPED_TRACE(c.text);
+			const vtest::LogCapture log;
+			Value                   value;
+			EXPECT_EQ(ApplyToList<int>(c.text, { 1, 2 }, value), (std::vector<int>{ 1, 2 }));
+			EXPECT_EQ(value.flags, kFailed);
+			EXPECT_EQ(log.Lines(), c.log);
+		}
+	}
 } // namespace
 
 namespace

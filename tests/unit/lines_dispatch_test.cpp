@@ -14,6 +14,7 @@
 
 #include "core/INI.h"
 #include "core/Lines.h"
+#include "input/debug/Debug.h"
 #include "input/filters/CustomFilters.h"
 #include "input/lists/Conditions.h"
 #include "support/Harness.h"
@@ -168,6 +169,19 @@ namespace
 		EXPECT_EQ(Console().back(), "ERROR - Cannot accept filter forms for current section 34. Section in filters>>48");
 		Input::ProcessLine("^mine|a(1)", weapons);
 		EXPECT_EQ(Console().back(), "ERROR - Cannot find a filter with name>>mine");
+	}
+
+	TEST_F(ListDispatch, DebugSectionQueuesItsFormOnlyInDebugMode)
+	{
+		int debug = 255;
+		INI::bDebugMode = false;
+		Input::ProcessLine("Weapon1|x", debug);
+		EXPECT_TRUE(Input::Debug::vForms.empty());
+
+		INI::bDebugMode = true;
+		Input::ProcessLine("Weapon1|x", debug);
+		EXPECT_EQ(Input::Debug::vForms, std::vector<RE::TESForm*>{ Form("Weapon1") }) << "queued for the dump after the pass";
+		Input::Debug::vForms.clear();
 	}
 
 	TEST_F(ListDispatch, EveryFileRunStartsWithoutCustomFilters)

@@ -73,7 +73,7 @@ namespace
 			file.name = "random" + std::to_string(run) + ".txt";
 			std::string text = RandomText(random);
 			if (Input::ProcessMofidiersAndAddNewFileToVector(file, text)) {
-				Input::ProcessFile<true>(Input::vFiles.back());
+				Input::ProcessFile<true>(*Input::vFiles.back());
 			}
 		}
 

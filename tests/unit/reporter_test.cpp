@@ -41,6 +41,30 @@ namespace
 		EXPECT_EQ(Console()[0], "ERROR in file Weapons.txt, line 12 - bad value");
 	}
 
+	// A run started from inside another (a game call during a line, reaching code that runs a file)
+	// gives the outer run its file and line back when it ends.
+	TEST_F(Reporter, NamesTheOuterFileAgainAfterARunInsideIt)
+	{
+		Input::File inner;
+		inner.name = "inner.txt";
+		inner.content = "[GameSettings]\nfX|1";
+		Input::File outer;
+		outer.name = "outer.txt";
+		outer.content = "[GameSettings]\nfY|1\nfZ|1";
+		game.game().OnConsoleLine([&](const std::string& a_line) {
+			if (a_line.starts_with("ERROR in file outer.txt, line 2")) {
+				Input::ProcessFile<false>(inner);
+			}
+		});
+		Input::ProcessFile<false>(outer);
+		game.game().OnConsoleLine({});
+
+		EXPECT_EQ(Console(), (std::vector<std::string>{ "ERROR in file outer.txt, line 2 - Game setting with name fY doesn't exists.",
+														"ERROR in file inner.txt, line 2 - Game setting with name fX doesn't exists.",
+														"ERROR in file outer.txt, line 3 - Game setting with name fZ doesn't exists." }));
+		EXPECT_EQ(Input::CurrentFile, nullptr);
+	}
+
 	TEST_F(Reporter, HasNoFileOutsideAFileRun)
 	{
 		Input::ReportError("after the pass");

@@ -1,7 +1,5 @@
 #include "input/debug/Debug.h"
 
-#include "core/Log.h"
-
 namespace Input::Debug
 {
 	void StoreAndProcessForm(RE::TESForm* a_form)
@@ -10,9 +8,8 @@ namespace Input::Debug
 		ProcessForm(a_form);
 	}
 
-	void ProcessForm(RE::TESForm* a_form)
+	void ProcessForm([[maybe_unused]] RE::TESForm* a_form)
 	{
-		// The per-type dump layouts are not part of the plugin yet.
-		LOG_DEBUG("Form dumps are not written yet, formID>>{:08X}", a_form->GetFormID());
+		// The per-type dump layouts are not part of the plugin yet: nothing is written.
 	}
 } // namespace Input::Debug

@@ -1,8 +1,6 @@
-#include "core/Globals.h"
+#include "core/SharedState.h"
 
 #include <memory>
-
-#include <fmt/format.h>
 
 namespace
 {
@@ -19,9 +17,4 @@ void InitializeProcessingLock()
 	// The lock exists before anyone can see the ready flag, so nothing ever enters a lock that is not there.
 	g_processingLock = std::make_unique<WinAPI::CriticalSection>();
 	bProcessingLockReady.store(true);
-}
-
-std::string FormatVersionText()
-{
-	return fmt::format("VSMK V.{}", Plugin::Version);
 }
