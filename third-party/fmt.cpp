@@ -8,7 +8,7 @@ namespace detail
 	template FMT_API auto dragonbox::to_decimal(float a_value) noexcept -> dragonbox::decimal_fp<float>;
 	template FMT_API auto dragonbox::to_decimal(double a_value) noexcept -> dragonbox::decimal_fp<double>;
 
-	template FMT_API locale_ref::locale_ref(const std::locale& a_locale);
+	template FMT_API      locale_ref::locale_ref(const std::locale& a_locale);
 	template FMT_API auto locale_ref::get<std::locale>() const -> std::locale;
 
 	template FMT_API auto thousands_sep_impl(locale_ref) -> thousands_sep_result<char>;
