@@ -9,14 +9,11 @@ else()
 endif()
 find_package(Threads REQUIRED)
 
-# spdlog and fmt are compiled into the plugin (header-only), so the plugin carries its own logger
-# registry like a DLL that links them statically. Their headers are in the compiler's default path.
+# spdlog and fmt: their headers are in the compiler's default path; their compiled parts are built
+# once, as the static library vessmark_spdlog (third-party/).
 find_file(SPDLOG_HEADER spdlog/spdlog.h REQUIRED)
 find_file(FMT_HEADER fmt/format.h REQUIRED)
-add_library(vessmark_spdlog INTERFACE)
-target_compile_definitions(vessmark_spdlog INTERFACE FMT_HEADER_ONLY SPDLOG_FMT_EXTERNAL
-	SPDLOG_ACTIVE_LEVEL=SPDLOG_LEVEL_TRACE)
 
-# SimpleIni is used header-only as well (see src/core/INI.cpp).
+# SimpleIni is header-only (see src/core/INI.cpp).
 find_file(SIMPLEINI_HEADER SimpleIni.h REQUIRED)
 add_library(vessmark_simpleini INTERFACE)

@@ -1,9 +1,10 @@
 # Third-party code for the Windows cross build, from the build machine's Debian packages (included by
 # cmake/Dependencies.cmake when the target is Windows).
 #
-# spdlog, fmt, nlohmann-json, SimpleIni and CLI11 are header-only here. Their folders are linked into a staging
-# folder in the build tree and only that folder is added to the include path: /usr/include as a whole
-# holds glibc's headers, which must never meet the mingw-w64 ones. GoogleTest is built from its sources.
+# The headers of spdlog, fmt, nlohmann-json, SimpleIni and CLI11 (spdlog's and fmt's compiled parts are built
+# from them, in third-party/). Their folders are linked into a staging folder in the build tree and
+# only that folder is added to the include path: /usr/include as a whole holds glibc's headers, which
+# must never meet the mingw-w64 ones. GoogleTest is built from its sources.
 
 set(VESSMARK_STAGED_INCLUDE ${CMAKE_BINARY_DIR}/third-party/include)
 file(MAKE_DIRECTORY ${VESSMARK_STAGED_INCLUDE})

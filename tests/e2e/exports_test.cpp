@@ -15,6 +15,7 @@
 #include <WinAPI/System.h>
 
 #include "PatchSession.h"
+#include "support/Os.h"
 
 namespace
 {
@@ -285,25 +286,49 @@ namespace
 		EXPECT_EQ(ext.byID(0), 3.0);
 	}
 
+	// Whether the calling thread comes to a wait (the lock the pass holds, the only one on its way)
+	// before its call returns. A call that does not take the lock returns without waiting; a call that
+	// does cannot return before the pass ends, so only a thread that does neither is given up on.
+	bool CallWaitsForTheLock(vtest::os::ThreadId a_caller, const std::atomic<bool>& a_returned)
+	{
+		const auto giveUp = std::chrono::steady_clock::now() + 60s;
+		while (!a_returned) {
+			if (vtest::os::ThreadIsWaiting(a_caller)) {
+				return true;
+			}
+			if (std::chrono::steady_clock::now() > giveUp) {
+				ADD_FAILURE() << "the call neither waited nor returned";
+				return false;
+			}
+			std::this_thread::yield();
+		}
+		return false;
+	}
+
 	// Runs a_call on its own thread while the data-loaded pass holds the lock: a_duringPass runs inside
-	// the pass, on the pass's thread, once the call is waiting for the lock.
+	// the pass, on the pass's thread, once the call is waiting for the lock. The two threads hand over
+	// in steps: the calling thread names itself, the pass sees that thread waiting, then goes on.
 	template <class Call, class DuringPass>
 	double CallWhileThePassRuns(Session& a_session, Call a_call, DuringPass a_duringPass, bool& a_waitedForThePass)
 	{
-		std::future<double> result;
-		std::atomic<bool>   returned{ false };
-		bool                started = false;
+		std::future<double>              result;
+		std::atomic<vtest::os::ThreadId> caller{ 0 };
+		std::atomic<bool>                returned{ false };
+		bool                             started = false;
 		a_session.game().OnConsoleLine([&](const std::string&) {
 			if (std::exchange(started, true)) {
 				return;
 			}
 			result = std::async(std::launch::async, [&] {
+				caller = vtest::os::CurrentThreadId();
 				const double value = a_call();
 				returned = true;
 				return value;
 			});
-			std::this_thread::sleep_for(200ms);
-			a_waitedForThePass = !returned;
+			while (caller == 0) {
+				std::this_thread::yield();
+			}
+			a_waitedForThePass = CallWaitsForTheLock(caller, returned);
 			a_duringPass();
 		});
 		a_session.plugin->DataLoaded();

@@ -13,6 +13,8 @@
 
 #include <SFSE/Version.h>
 
+#include <spdlog/spdlog.h>
+
 #include "support/Harness.h"
 #include "support/Text.h"
 
@@ -224,6 +226,24 @@ namespace
 		ASSERT_TRUE(plugin.Load(Mode::SFSE));
 		EXPECT_EQ(plugin.game().CallTarget(sim::CallSite::DataLoaded), before);
 		EXPECT_NE(plugin.game().CallTarget(sim::CallSite::BeforeDataReset), 0u);
+	}
+
+	// spdlog and fmt are linked into the plugin library, registry and all: its log set-up leaves the
+	// logging of the process that loads it as it was, and that process's lines stay out of its log.
+	TEST(PluginLogging, IsItsOwn)
+	{
+		const auto processLogger = spdlog::default_logger();
+		GameFolder folder;
+		{
+			LoadedPlugin plugin(folder);
+			ASSERT_TRUE(plugin.Load(Mode::SFSE));
+			EXPECT_EQ(spdlog::default_logger(), processLogger);
+			EXPECT_EQ(spdlog::get(""), processLogger) << "the process's registry holds its own default logger only";
+			spdlog::info("a line of the game's process");
+		}
+		const auto log = folder.ReadLog();
+		EXPECT_TRUE(Contains(log, "is loading.")) << log;
+		EXPECT_FALSE(Contains(log, "a line of the game's process")) << log;
 	}
 
 	TEST_P(DataReset, RestoresBeforeAndRunsThePassAfterPassingCallsThrough)

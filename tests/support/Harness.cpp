@@ -43,6 +43,17 @@ namespace vtest
 #endif
 		}
 
+		// On Windows the plugin's log is one file for all tests, which take turns with it (see
+		// tests/CMakeLists.txt): before a test starts the plugin, the log of an earlier test goes, so that
+		// the test reads what its own run wrote. Tests that never start the plugin leave the file alone.
+		void RemoveEarlierLog([[maybe_unused]] const GameFolder& a_folder)
+		{
+#if defined(_WIN32)
+			std::error_code ignored;
+			fs::remove(a_folder.logFile(), ignored);
+#endif
+		}
+
 		// spdlog ends the lines of a log on Windows with CR LF, as text files are there.
 		std::string WithLineFeeds(std::string a_text)
 		{
@@ -82,11 +93,6 @@ namespace vtest
 	{
 		fs::create_directories(patchFolder());
 		fs::create_directories(home());
-#if defined(_WIN32)
-		// The log of an earlier test would otherwise still be there (the tests take turns with it).
-		std::error_code ignored;
-		fs::remove(logFile(), ignored);
-#endif
 	}
 
 	GameFolder::~GameFolder()
@@ -146,6 +152,7 @@ namespace vtest
 
 	HostRun RunHost(const GameFolder& a_folder, std::string_view a_world, const std::vector<std::string>& a_args)
 	{
+		RemoveEarlierLog(a_folder);
 		a_folder.WriteWorld(a_world);
 		const fs::path  worldOut = a_folder.root() / "world-out.json";
 		std::error_code ignored;
@@ -214,6 +221,7 @@ namespace vtest
 	LoadedPlugin::LoadedPlugin(const GameFolder& a_folder, std::string_view a_world, sim::AddressLibraryFormat a_format) :
 		_previousDirectory(fs::current_path())
 	{
+		RemoveEarlierLog(a_folder);
 		fs::current_path(a_folder.root());
 		SetHome(a_folder.home());
 

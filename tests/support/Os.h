@@ -30,6 +30,14 @@ namespace vtest::os
 	// when the address is not mapped.
 	[[nodiscard]] std::string PagePermissions(const void* a_address);
 
+	// Threads of this process, for a test that must know when another thread has come to a lock that
+	// is held and waits there.
+	using ThreadId = std::uint64_t; // never 0
+	[[nodiscard]] ThreadId CurrentThreadId();
+	// Whether the thread is blocked in one of the system's waits (a contended lock, an event), not
+	// running nor ready to run.
+	[[nodiscard]] bool ThreadIsWaiting(ThreadId a_thread);
+
 	struct ProcessRun
 	{
 		int         exitCode{ -1 }; // 128 + the signal when a POSIX child was killed

@@ -424,8 +424,14 @@ namespace
 
 	TEST_F(GameValues, QuotedTextSetsAPooledString)
 	{
-		const std::string longest = '"' + std::string(253, 'x') + '"';
-		const std::string tooLong = '"' + std::string(254, 'x') + '"';
+		// Filled in place: GCC 12 warns (wrongly) about a char added to a long string.
+		const auto quoted = [](std::size_t a_length) {
+			std::string text(a_length + 2, 'x');
+			text.front() = text.back() = '"';
+			return text;
+		};
+		const std::string longest = quoted(253);
+		const std::string tooLong = quoted(254);
 		const std::string kept = longest.substr(1, 253);
 		struct Case
 		{

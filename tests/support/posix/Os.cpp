@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <ios>
 #include <stdexcept>
 
+#include <linux/futex.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +31,33 @@ namespace vtest::os
 			::setenv(a_name, a_value->c_str(), 1);
 		} else {
 			::unsetenv(a_name);
+		}
+	}
+
+	ThreadId CurrentThreadId()
+	{
+		return static_cast<ThreadId>(::gettid());
+	}
+
+	// Linux shows the system call a blocked thread is in ("running" for one that is not blocked), with
+	// its arguments: a mutex that has to wait is a futex wait.
+	bool ThreadIsWaiting(ThreadId a_thread)
+	{
+		std::ifstream call("/proc/self/task/" + std::to_string(a_thread) + "/syscall");
+		long          number = -1;
+		unsigned long address = 0;
+		unsigned long operation = 0;
+		if (!(call >> number >> std::hex >> address >> operation) || number != SYS_futex) {
+			return false;
+		}
+		switch (operation & FUTEX_CMD_MASK) {
+		case FUTEX_WAIT:
+		case FUTEX_WAIT_BITSET:
+		case FUTEX_LOCK_PI:
+		case FUTEX_WAIT_REQUEUE_PI:
+			return true;
+		default:
+			return false;
 		}
 	}
 

@@ -1,6 +1,7 @@
 #include "support/Os.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -28,6 +29,64 @@ namespace vtest::os
 	void SetEnv(const char* a_name, const std::optional<std::string>& a_value)
 	{
 		_putenv_s(a_name, a_value ? a_value->c_str() : "");
+	}
+
+	ThreadId CurrentThreadId()
+	{
+		return GetCurrentThreadId();
+	}
+
+	namespace
+	{
+		// ntdll's functions through which a thread waits in the system; a critical section that has to
+		// wait calls one of them.
+		constexpr std::array kWaitFunctions{ "NtWaitForAlertByThreadId", "NtWaitForSingleObject",
+											 "NtWaitForMultipleObjects", "NtWaitForKeyedEvent" };
+		// Each is a stub that makes the system call; a thread blocked in the call stands just after it.
+		constexpr DWORD64 kSystemCallStubSize = 32;
+
+		using WaitFunctionStarts = std::array<DWORD64, kWaitFunctions.size()>;
+
+		const WaitFunctionStarts& WaitFunctions()
+		{
+			static const WaitFunctionStarts starts = [] {
+				const HMODULE      ntdll = GetModuleHandleW(L"ntdll.dll");
+				WaitFunctionStarts found{};
+				std::ranges::transform(kWaitFunctions, found.begin(), [&](const char* a_name) {
+					return reinterpret_cast<DWORD64>(ntdll ? GetProcAddress(ntdll, a_name) : nullptr);
+				});
+				return found;
+			}();
+			return starts;
+		}
+
+		bool IsInAWaitFunction(const WaitFunctionStarts& a_starts, DWORD64 a_instruction)
+		{
+			return std::ranges::any_of(a_starts, [&](DWORD64 a_start) {
+				return a_start != 0 && a_instruction >= a_start && a_instruction < a_start + kSystemCallStubSize;
+			});
+		}
+	} // namespace
+
+	// Stopped for a moment, a thread shows where it stands: a thread that waits stands in one of the
+	// system's wait functions. Nothing that could need a lock the stopped thread holds (the loader's,
+	// the heap's) runs while it is stopped.
+	bool ThreadIsWaiting(ThreadId a_thread)
+	{
+		const WaitFunctionStarts& waits = WaitFunctions();
+		const HANDLE              thread = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, static_cast<DWORD>(a_thread));
+		if (!thread) {
+			return false;
+		}
+		bool waiting = false;
+		if (SuspendThread(thread) != static_cast<DWORD>(-1)) {
+			CONTEXT context{};
+			context.ContextFlags = CONTEXT_CONTROL;
+			waiting = GetThreadContext(thread, &context) && IsInAWaitFunction(waits, context.Rip);
+			ResumeThread(thread);
+		}
+		CloseHandle(thread);
+		return waiting;
 	}
 
 	bool ProtectPages(void* a_address, std::size_t a_size, PageAccess a_access)
