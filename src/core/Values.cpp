@@ -44,43 +44,6 @@ template NumberFromString<signed char>    GetNumberFromString<signed char>(std::
 
 namespace Input
 {
-	template <class T>
-	void ApplyMemberNumberMofidier(std::string_view a_value, T& a_member)
-	{
-		LOG_DEBUG("ApplyMemberFloatMofidier {}", a_value);
-		if (a_value.empty()) {
-			return;
-		}
-
-		if (NumberOperations::IsDecimalDigit(a_value.front())) {
-			if (const auto number = GetNumberFromString<T>(a_value); number.ok) {
-				a_member = number.value;
-			}
-			return;
-		}
-
-		const auto operand = GetNumberFromString<T>(a_value.substr(1));
-		if (!operand.ok) {
-			return;
-		}
-		const auto operation = NumberOperations::OperationFromCharacter(a_value.front());
-		if (!operation) {
-			REPORT("Operation not supported>>{}", a_value);
-			return;
-		}
-		// No result (an integer divided by zero) leaves the member as it is.
-		if (const auto result = NumberOperations::Apply(*operation, a_member, operand.value)) {
-			a_member = *result;
-		}
-	}
-
-	template void ApplyMemberNumberMofidier<int>(std::string_view, int&);
-	template void ApplyMemberNumberMofidier<unsigned int>(std::string_view, unsigned int&);
-	template void ApplyMemberNumberMofidier<short>(std::string_view, short&);
-	template void ApplyMemberNumberMofidier<unsigned short>(std::string_view, unsigned short&);
-	template void ApplyMemberNumberMofidier<unsigned char>(std::string_view, unsigned char&);
-	template void ApplyMemberNumberMofidier<float>(std::string_view, float&);
-
 	void ApplyMemberNumberMofidier(std::string_view a_value, bool& a_member)
 	{
 		LOG_DEBUG("ApplyMemberFloatMofidier for BOOL {}", a_value);

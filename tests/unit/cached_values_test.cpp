@@ -326,11 +326,11 @@ namespace
 
 		// The form value applied to three members, first form first, with one record.
 		template <class T>
-		std::array<T*, 3> SetAll(std::string_view a_text, int a_category, T* a_start, Value& a_value)
+		std::array<T*, 3> SetAll(std::string_view a_text, T* a_start, Value& a_value)
 		{
 			std::array<T*, 3> members{ a_start, a_start, a_start };
 			a_value.text = a_text;
-			ForEachForm(members, a_value, [&](T*& a_member) { Input::SetFormFromModifier(a_member, a_value, a_category); });
+			ForEachForm(members, a_value, [&](T*& a_member) { Input::SetFormFromModifier(a_member, a_value); });
 			return members;
 		}
 
@@ -362,7 +362,7 @@ namespace
 			const auto editorIDBefore = game().EditorIDLookups();
 			const auto formIDBefore = game().FormIDLookups();
 			Value      value;
-			const auto members = SetAll<RE::TESAmmo>(c.text, 49, other, value);
+			const auto members = SetAll<RE::TESAmmo>(c.text, other, value);
 			for (auto* member : members) {
 				EXPECT_EQ(member, c.result.empty() ? nullptr : Named(c.result));
 			}
@@ -374,26 +374,27 @@ namespace
 		EXPECT_EQ(Console(), std::vector<std::string>{ "ERROR - Found form <Rifle> type 48 is not equal to category it should be in in>>49" });
 	}
 
-	TEST_F(CachedGameValues, EveryFormMemberTypeTakesItsCategory)
+	TEST_F(CachedGameValues, EveryFormMemberTypeTakesFormsOfItsType)
 	{
-		const auto check = [&](auto* a_typeTag, int a_category, std::string_view a_editorID) {
+		// Each member takes forms of its own class's type only.
+		const auto check = [&](auto* a_typeTag, std::string_view a_editorID) {
 			using T = std::remove_pointer_t<decltype(a_typeTag)>;
 			SCOPED_TRACE(a_editorID);
 			Value      value;
-			const auto members = SetAll<T>(a_editorID, a_category, nullptr, value);
+			const auto members = SetAll<T>(a_editorID, nullptr, value);
 			EXPECT_EQ(members[2], Named(a_editorID));
 			EXPECT_EQ(value.flags, kCached);
 		};
-		check(static_cast<RE::BGSProjectile*>(nullptr), 58, "Projectile");
-		check(static_cast<RE::TESAmmo*>(nullptr), 49, "Ammo");
-		check(static_cast<RE::TESWaterForm*>(nullptr), 98, "Water");
-		check(static_cast<RE::BGSPerk*>(nullptr), 106, "Perk");
-		check(static_cast<RE::BGSKeyword*>(nullptr), 4, "Keyword");
-		check(static_cast<BGSStoryManagerQuestNode*>(nullptr), 127, "QuestNode");
-		check(static_cast<RE::TESQuest*>(nullptr), 91, "Quest");
-		check(static_cast<RE::SpellItem*>(nullptr), 28, "Spell");
-		check(static_cast<RE::BGSListForm*>(nullptr), 105, "FormList");
-		check(static_cast<RE::BGSTerminalMenu*>(nullptr), 200, "TerminalMenu");
+		check(static_cast<RE::BGSProjectile*>(nullptr), "Projectile");
+		check(static_cast<RE::TESAmmo*>(nullptr), "Ammo");
+		check(static_cast<RE::TESWaterForm*>(nullptr), "Water");
+		check(static_cast<RE::BGSPerk*>(nullptr), "Perk");
+		check(static_cast<RE::BGSKeyword*>(nullptr), "Keyword");
+		check(static_cast<BGSStoryManagerQuestNode*>(nullptr), "QuestNode");
+		check(static_cast<RE::TESQuest*>(nullptr), "Quest");
+		check(static_cast<RE::SpellItem*>(nullptr), "Spell");
+		check(static_cast<RE::BGSListForm*>(nullptr), "FormList");
+		check(static_cast<RE::BGSTerminalMenu*>(nullptr), "TerminalMenu");
 		EXPECT_TRUE(Console().empty());
 	}
 
