@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include <RE/Setting.h>
 #include <nlohmann/json.hpp>
 
 #include "Heap.h"
@@ -57,6 +58,10 @@ namespace sim::detail
 		int         changedNotifications{ 0 };
 		int         valueCallbacks{ 0 };
 	};
+
+	// The plugin reads a setting through the platform's declaration of the game's record.
+	static_assert(offsetof(GameSetting, value) == offsetof(RE::Setting, value));
+	static_assert(offsetof(GameSetting, name) == offsetof(RE::Setting, name));
 
 	// The settings of the world, found by name.
 	class SettingCollection

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
 #include <array>
 #include <cmath>
 #include <concepts>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include <RE/TESForm.h>
 

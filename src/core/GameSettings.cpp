@@ -208,14 +208,6 @@ namespace Input::GameSettingsProcessing
 			}
 		}
 
-		// The setting's third virtual function: the game's reaction to a changed number value.
-		void CallValueChanged(qqSetting& a_setting)
-		{
-			using ValueChanged = void (*)(qqSetting*);
-			if (a_setting.vtable && a_setting.vtable[2]) {
-				reinterpret_cast<ValueChanged>(a_setting.vtable[2])(&a_setting);
-			}
-		}
 	} // namespace
 
 	void ProcessGameSettingsLine(std::string_view a_names, std::string_view a_value)
@@ -297,7 +289,7 @@ namespace Input::GameSettingsProcessing
 			return;
 		}
 		if (Store(*setting, type, *result)) {
-			CallValueChanged(*setting);
+			setting->NotifyValueChanged();
 		}
 		RE::NotifySettingChanged(reinterpret_cast<RE::Setting*>(setting));
 		LOG_DEBUG("Game setting set - name>>{},Modifier>>{}", a_name, *result);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <RE/GameABI.h>
+#include <RE/Setting.h>
 
 #include "core/Values.h"
 
@@ -25,28 +26,13 @@ namespace GameSettings
 		kOther = 9,
 	};
 
-	// The plugin's view of one game setting object, at the game's layout.
-	struct qqSetting
+	// The plugin's view of one game setting object: the game's record and what the plugin asks of it.
+	struct qqSetting : RE::Setting
 	{
-		union SettingValue
-		{
-			bool          b;
-			std::int32_t  i;
-			std::uint32_t u;
-			float         f;
-			char*         s;
-		};
-
-		void**       vtable;     // 00; the third slot is called after a number value changed
-		SettingValue value;      // 08
-		std::byte    pad10[0x8]; // 10
-		const char*  name;       // 18
-
 		[[nodiscard]] SettingType GetType() const noexcept;
 		void                      SetString(std::string_view& a_text);
 	};
-	static_assert(offsetof(qqSetting, value) == 0x08);
-	static_assert(offsetof(qqSetting, name) == 0x18);
+	static_assert(sizeof(qqSetting) == sizeof(RE::Setting));
 
 	inline RE::SettingCollection* Collection = nullptr;
 
