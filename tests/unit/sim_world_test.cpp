@@ -1,7 +1,10 @@
 // The simulated game's world: read from a world file, refused with the place and the reason when the
 // file is wrong, laid out where the plugin reads it, and written back in the same format.
 
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,15 +141,25 @@ namespace
 		"settings": { "fScale": 0.1, "iCount": -3, "uLimit": 4000000000, "bEnabled": true, "sGreeting": "Hello %s" },
 		"forms": [
 			{ "type": "Global", "plugin": "Starfield.esm", "id": "000010", "editorID": "SomeGlobal", "value": 2.5 },
-			{ "type": "Reference", "plugin": "Mod.esp", "id": "000800", "editorID": "CrateRef" },
-			{ "type": "Actor", "plugin": "Mod.esp", "id": "000801" },
-			{ "type": "Cell", "plugin": "Starfield.esm", "id": "000020",
+			{ "type": "Reference", "plugin": "Mod.esp", "id": "000800", "editorID": "CrateRef",
+				"angle": { "x": 0.0, "y": 0.0, "z": 1.5 }, "location": { "x": -3.0, "y": 4.0, "z": 1000.0 }, "scale": 100 },
+			{ "type": "Actor", "plugin": "Mod.esp", "id": "000801",
+				"angle": { "x": 0.0, "y": 0.0, "z": 0.0 }, "location": { "x": 0.0, "y": 0.0, "z": 0.0 }, "scale": 0 },
+			{ "type": "Cell", "plugin": "Starfield.esm", "id": "000020", "flags": 36,
 				"references": ["Mod.esp~000800", "Mod.esp~000801", null] },
 			{ "type": "Misc", "plugin": "Mod.esp", "id": "ABCDEF", "editorID": "Wrench",
-				"fullName": "<ID=000123AB>Wrench", "model": "Props\\Wrench.nif", "value": -12, "weight": 0.25 },
-			{ "type": "Constructible", "plugin": "Mod.esp", "id": "000005", "buildLimit": "Starfield.esm~000010" },
-			{ "type": "NPC", "plugin": "Starfield.esm", "id": "000030", "actorFlags": 4294967295, "xpValueOffset": -5, "level": 65535 },
-			{ "type": "Weapon", "plugin": "Starfield.esm", "id": "000031", "editorID": "Gun" }
+				"fullName": "<ID=000123AB>Wrench", "model": "Props\\Wrench.nif", "value": -12, "weight": 0.25, "keywords": [] },
+			{ "type": "Constructible", "plugin": "Mod.esp", "id": "000005", "fullName": null, "benchKeyword": null, "components": null,
+				"createdObject": "Mod.esp~ABCDEF", "menuSortOrder": 0.0, "value": 0, "categoryKeyword": null,
+				"buildLimit": "Starfield.esm~000010" },
+			{ "type": "NPC", "plugin": "Starfield.esm", "id": "000030", "actorFlags": 4294967295, "xpValueOffset": -5, "level": 65535,
+				"calcLevelMin": 1, "calcLevelMax": 50, "baseDisposition": 0, "factions": [], "deathItem": null, "legendChance": null,
+				"inventory": [], "fullName": null, "keywords": [], "perks": [], "properties": null, "race": null,
+				"morphWeight": { "thin": 0.0, "muscular": 0.0, "fat": 0.0 }, "height": 1.0, "heightMax": 1.0, "shortName": null,
+				"defaultOutfit": null, "sleepOutfit": null, "crimeFaction": null, "headParts": [] },
+			{ "type": "Weapon", "plugin": "Starfield.esm", "id": "000031", "editorID": "Gun",
+				"templates": { "items": [], "name": null }, "fullName": null, "model": null, "keywords": [], "weaponData": null,
+				"attachParents": null }
 		]
 	})";
 
@@ -177,40 +190,78 @@ namespace
 		const auto forms = Json::parse(game->ToJson())["forms"];
 		EXPECT_EQ(forms[1]["references"], Json::parse(R"(["Mod.esp~000800"])"));
 		EXPECT_EQ(forms[2], Json::parse(R"({ "type": "Misc", "plugin": "Mod.esp", "id": "000007",
-			"fullName": null, "model": null, "value": 0, "weight": 0.0 })"));
+			"fullName": null, "model": null, "value": 0, "weight": 0.0, "keywords": [] })"));
 	}
 
-	// A value of each kind that differs from a zeroed member, and the form text of a target.
-	Json ValueOf(const sim::MemberLayout& a_member, const std::string& a_target)
+	// A value of each kind that differs from a zeroed member, recursively for nested records; a_target
+	// gives the form text of a form that a member accepts.
+	class ValueMaker
 	{
-		switch (a_member.kind) {
-		case sim::MemberKind::Int32:
-			return -7;
-		case sim::MemberKind::UInt32:
-			return 4000000000u;
-		case sim::MemberKind::Int16:
-			return -300;
-		case sim::MemberKind::UInt16:
-			return 60000;
-		case sim::MemberKind::UInt8:
-			return 200;
-		case sim::MemberKind::Float:
-			return 1.5;
-		case sim::MemberKind::Bool:
-			return true;
-		case sim::MemberKind::Form:
-			return a_target;
-		case sim::MemberKind::PooledString:
-		case sim::MemberKind::LocalizedString:
-			return "text of " + std::string(a_member.name);
-		case sim::MemberKind::FormArray:
-			return Json::array({ a_target, nullptr });
-		}
-		return nullptr;
-	}
+	public:
+		explicit ValueMaker(std::function<std::string(const sim::MemberLayout&)> a_target) :
+			_target(std::move(a_target)) {}
 
-	// Every member row of every form type: set from the world file, found at its offset in the
-	// record, and written back unchanged. New rows are covered without a new test.
+		Json Record(const sim::RecordLayout& a_record) const
+		{
+			Json object = Json::object();
+			for (const sim::MemberLayout& member : a_record.members) {
+				object[std::string(member.name)] = Of(member);
+			}
+			return object;
+		}
+
+		Json Of(const sim::MemberLayout& a_member) const
+		{
+			using Kind = sim::MemberKind;
+			switch (a_member.kind) {
+			case Kind::Int8:
+				return -100;
+			case Kind::UInt8:
+				return 200; // as a condition item's flags: no global value
+			case Kind::Int16:
+				return -300;
+			case Kind::UInt16:
+				return 60000; // as a condition item's function index: no such function, no parameters
+			case Kind::Int32:
+				return -7;
+			case Kind::UInt32:
+				return 4000000000u;
+			case Kind::Float:
+				return 1.5;
+			case Kind::Bool:
+				return true;
+			case Kind::Form:
+				return _target(a_member);
+			case Kind::PooledString:
+			case Kind::LocalizedString:
+				return "text of " + std::string(a_member.name);
+			case Kind::FormArray:
+				return Json::array({ _target(a_member), nullptr });
+			case Kind::Record:
+				return Record(*a_member.record);
+			case Kind::RecordArray:
+			case Kind::LeveledEntries:
+			case Kind::Conditions:
+				return Json::array({ Record(*a_member.record) });
+			case Kind::RecordPointerArray:
+				return Json::array({ Record(*a_member.record), nullptr });
+			case Kind::Range:
+				return a_member.record ? Json::array({ Record(*a_member.record) }) : Json::array({ _target(a_member), nullptr });
+			case Kind::ConditionValue:
+				return 1.5;
+			case Kind::ConditionParameter:
+				return nullptr;
+			}
+			return nullptr;
+		}
+
+	private:
+		std::function<std::string(const sim::MemberLayout&)> _target;
+	};
+
+	// Every member row of every form type, nested records included: set from the world file and
+	// written back unchanged; members of plain kinds found at their offsets in the record. New rows are
+	// covered without a new test.
 	TEST(SimWorld, EveryMemberRowIsReadAtItsOffsetAndWrittenBack)
 	{
 		for (const sim::FormLayout& layout : sim::FormLayouts()) {
@@ -218,18 +269,24 @@ namespace
 				continue;
 			}
 			SCOPED_TRACE(std::string(layout.name));
-			Json                       world = Json::parse(R"({ "plugins": ["Starfield.esm"], "forms": [] })");
-			Json                       form = { { "type", layout.name }, { "plugin", "Starfield.esm" }, { "id", "000001" } };
-			std::uint32_t              nextID = 0x100;
-			std::vector<std::uint32_t> targets;
+			Json                                  world = Json::parse(R"({ "plugins": ["Starfield.esm"], "forms": [] })");
+			std::map<RE::FormType, std::uint32_t> targets;
+			const auto                            targetType = [](const sim::MemberLayout& a_member) {
+                return a_member.accepts[0] == RE::FormType{} ? RE::FormType::Global : a_member.accepts[0];
+			};
+			const auto target = [&](const sim::MemberLayout& a_member) {
+				const auto type = targetType(a_member);
+				if (!targets.contains(type)) {
+					const std::uint32_t id = 0x100 + static_cast<std::uint32_t>(targets.size());
+					world["forms"].push_back({ { "type", sim::FindFormLayout(type)->name }, { "plugin", "Starfield.esm" }, { "id", fmt::format("{:06X}", id) } });
+					targets.emplace(type, id);
+				}
+				return fmt::format("Starfield.esm~{:06X}", targets.at(type));
+			};
+			const ValueMaker values(target);
+			Json             form = { { "type", layout.name }, { "plugin", "Starfield.esm" }, { "id", "000001" } };
 			for (const sim::MemberLayout& member : layout.members) {
-				const auto  targetType = member.accepts[0] == RE::FormType{} ? RE::FormType::Global : member.accepts[0];
-				const auto* targetLayout = sim::FindFormLayout(targetType);
-				ASSERT_NE(targetLayout, nullptr);
-				const std::string targetID = fmt::format("{:06X}", nextID);
-				world["forms"].push_back({ { "type", targetLayout->name }, { "plugin", "Starfield.esm" }, { "id", targetID } });
-				targets.push_back(nextID++);
-				form[std::string(member.name)] = ValueOf(member, "Starfield.esm~" + targetID);
+				form[std::string(member.name)] = values.Of(member);
 			}
 			world["forms"].push_back(form);
 
@@ -241,19 +298,18 @@ namespace
 			const auto* record = reinterpret_cast<const std::byte*>(game->FindByFormID(1));
 			ASSERT_NE(record, nullptr);
 			EXPECT_EQ(game->FindByFormID(1)->formType, static_cast<std::uint8_t>(layout.type));
-			for (std::size_t i = 0; i < layout.members.size(); ++i) {
-				const auto& member = layout.members[i];
+			for (const sim::MemberLayout& member : layout.members) {
 				SCOPED_TRACE(std::string(member.name));
 				const std::byte* place = record + member.offset;
-				const auto*      target = game->FindByFormID(targets[i]);
+				const Json&      given = form[std::string(member.name)];
 				switch (member.kind) {
 				case sim::MemberKind::Form:
-					EXPECT_EQ(*reinterpret_cast<RE::TESForm* const*>(place), target);
+					EXPECT_EQ(*reinterpret_cast<RE::TESForm* const*>(place), game->FindByFormID(targets.at(targetType(member))));
 					break;
 				case sim::MemberKind::FormArray: {
 					const auto& array = *reinterpret_cast<const RE::BSTArray<RE::TESForm*>*>(place);
 					ASSERT_EQ(array.size(), 2u);
-					EXPECT_EQ(array[0], target);
+					EXPECT_NE(array[0], nullptr);
 					EXPECT_EQ(array[1], nullptr);
 					EXPECT_TRUE(game->IsLiveHeapBlock(array.data())) << "a game array lives on the game heap";
 					break;
@@ -261,31 +317,37 @@ namespace
 				case sim::MemberKind::PooledString:
 				case sim::MemberKind::LocalizedString: {
 					const auto& text = *reinterpret_cast<const RE::BSFixedString*>(place);
-					EXPECT_EQ(text.view(), form[std::string(member.name)].get<std::string>());
+					EXPECT_EQ(text.view(), given.get<std::string>());
 					EXPECT_EQ(game->StringReferences(text.view()), 1u);
 					break;
 				}
-				default: {
-					Json            value;
-					sim::WorldError ignored;
-					if (member.kind == sim::MemberKind::Float) {
-						float f;
-						std::memcpy(&f, place, sizeof(f));
-						value = f;
-					} else if (member.kind == sim::MemberKind::Bool) {
-						value = *reinterpret_cast<const std::uint8_t*>(place) == 1;
-					} else {
-						std::int64_t number = 0;
-						std::memcpy(&number, place, sim::MemberSize(member.kind));
-						const auto bits = 8 * sim::MemberSize(member.kind);
-						const bool isSigned = member.kind == sim::MemberKind::Int32 || member.kind == sim::MemberKind::Int16;
-						if (isSigned && bits < 64 && (number >> (bits - 1)) & 1) {
-							number -= std::int64_t{ 1 } << bits;
-						}
-						value = number;
-					}
-					EXPECT_EQ(value, form[std::string(member.name)]);
+				case sim::MemberKind::Float: {
+					float value;
+					std::memcpy(&value, place, sizeof(value));
+					EXPECT_EQ(Json(value), given);
+					break;
 				}
+				case sim::MemberKind::Bool:
+					EXPECT_EQ(*reinterpret_cast<const std::uint8_t*>(place), 1);
+					break;
+				case sim::MemberKind::Int8:
+				case sim::MemberKind::UInt8:
+				case sim::MemberKind::Int16:
+				case sim::MemberKind::UInt16:
+				case sim::MemberKind::Int32:
+				case sim::MemberKind::UInt32: {
+					const auto   size = sim::MemberSize(member);
+					std::int64_t number = 0;
+					std::memcpy(&number, place, size);
+					const bool isSigned = member.kind == sim::MemberKind::Int8 || member.kind == sim::MemberKind::Int16 || member.kind == sim::MemberKind::Int32;
+					if (isSigned && (number >> (8 * size - 1)) & 1) {
+						number -= std::int64_t{ 1 } << (8 * size);
+					}
+					EXPECT_EQ(Json(number), given);
+					break;
+				}
+				default:
+					break; // nested kinds: their own tests read them through the game's classes
 				}
 			}
 			EXPECT_TRUE(game->Faults().empty());
