@@ -1,6 +1,7 @@
 #include "sim/FormLayouts.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include <RE/Forms.h>
@@ -63,14 +64,20 @@ namespace sim
 		};
 		constexpr auto kInclude = Record<RE::BGSMod::Attachment::Mod::Data::Include>("include", kIncludeMembers);
 
+		// Races and NPCs have morph weights of one shape in two classes.
 		template <class Weight>
-		constexpr MemberLayout kMorphWeightMembers[]{
-			{ .name = "thin", .offset = offsetof(Weight, thin), .kind = Kind::Float },
-			{ .name = "muscular", .offset = offsetof(Weight, muscular), .kind = Kind::Float },
-			{ .name = "fat", .offset = offsetof(Weight, fat), .kind = Kind::Float },
-		};
-		template <class Weight>
-		constexpr auto kMorphWeight = Record<Weight>("morph weight", kMorphWeightMembers<Weight>);
+		constexpr std::array<MemberLayout, 3> MorphWeightMembers()
+		{
+			return { {
+				{ .name = "thin", .offset = offsetof(Weight, thin), .kind = Kind::Float },
+				{ .name = "muscular", .offset = offsetof(Weight, muscular), .kind = Kind::Float },
+				{ .name = "fat", .offset = offsetof(Weight, fat), .kind = Kind::Float },
+			} };
+		}
+		constexpr auto kRaceWeightMembers = MorphWeightMembers<RE::TESRace::Weight>();
+		constexpr auto kRaceWeight = Record<RE::TESRace::Weight>("morph weight", kRaceWeightMembers);
+		constexpr auto kNPCMorphWeightMembers = MorphWeightMembers<RE::TESNPC::MorphWeight>();
+		constexpr auto kNPCMorphWeight = Record<RE::TESNPC::MorphWeight>("morph weight", kNPCMorphWeightMembers);
 
 		// Form types and their records, in the order of RE/FormType.h.
 
@@ -84,8 +91,8 @@ namespace sim
 			{ .name = "properties", .offset = offsetof(RE::TESRace, properties), .kind = Kind::RecordArray, .record = &kProperty, .holding = kThroughPointer },
 			{ .name = "maleHeight", .offset = offsetof(RE::TESRace, data.height[RE::SEXES::kMale]), .kind = Kind::Float },
 			{ .name = "femaleHeight", .offset = offsetof(RE::TESRace, data.height[RE::SEXES::kFemale]), .kind = Kind::Float },
-			{ .name = "maleWeight", .offset = offsetof(RE::TESRace, data.weight[RE::SEXES::kMale]), .kind = Kind::Record, .record = &kMorphWeight<RE::TESRace::Weight> },
-			{ .name = "femaleWeight", .offset = offsetof(RE::TESRace, data.weight[RE::SEXES::kFemale]), .kind = Kind::Record, .record = &kMorphWeight<RE::TESRace::Weight> },
+			{ .name = "maleWeight", .offset = offsetof(RE::TESRace, data.weight[RE::SEXES::kMale]), .kind = Kind::Record, .record = &kRaceWeight },
+			{ .name = "femaleWeight", .offset = offsetof(RE::TESRace, data.weight[RE::SEXES::kFemale]), .kind = Kind::Record, .record = &kRaceWeight },
 		};
 
 		constexpr MemberLayout kMagicEffectMembers[]{
@@ -303,7 +310,7 @@ namespace sim
 			{ .name = "perks", .offset = offsetof(RE::TESNPC, perks), .kind = Kind::RecordArray, .record = &kPerkRank },
 			{ .name = "properties", .offset = offsetof(RE::TESNPC, properties), .kind = Kind::RecordArray, .record = &kProperty, .holding = kThroughPointer },
 			{ .name = "race", .offset = offsetof(RE::TESNPC, race), .kind = Kind::Form, .accepts = { FormType::Race } },
-			{ .name = "morphWeight", .offset = offsetof(RE::TESNPC, morphWeight), .kind = Kind::Record, .record = &kMorphWeight<RE::TESNPC::MorphWeight> },
+			{ .name = "morphWeight", .offset = offsetof(RE::TESNPC, morphWeight), .kind = Kind::Record, .record = &kNPCMorphWeight },
 			{ .name = "height", .offset = offsetof(RE::TESNPC, height), .kind = Kind::Float },
 			{ .name = "heightMax", .offset = offsetof(RE::TESNPC, heightMax), .kind = Kind::Float },
 			{ .name = "shortName", .offset = offsetof(RE::TESNPC, shortName), .kind = Kind::LocalizedString },
