@@ -35,7 +35,7 @@ namespace sim
 		detail::GameHeap          heap{ faults };
 		detail::StringPool        strings{ faults };
 		detail::SettingCollection settings{ heap };
-		detail::World             world{ faults, strings };
+		detail::World             world{ faults, strings, heap };
 		detail::Console           console;
 		detail::MessageBoxes      messageBoxes{ faults };
 		detail::CallSites         callSites{ faults };

@@ -1,6 +1,7 @@
 #include "Heap.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include <fmt/format.h>
@@ -99,5 +100,17 @@ namespace sim::detail
 	{
 		const std::scoped_lock lock(_mutex);
 		return _live.contains(const_cast<void*>(a_block));
+	}
+
+	bool GameHeap::Holds(const void* a_place, std::size_t a_bytes) const
+	{
+		const std::scoped_lock lock(_mutex);
+		const auto             after = _live.upper_bound(const_cast<void*>(a_place));
+		if (after == _live.begin()) {
+			return false;
+		}
+		const auto& [start, block] = *std::prev(after);
+		const auto offset = reinterpret_cast<std::uintptr_t>(a_place) - reinterpret_cast<std::uintptr_t>(start);
+		return a_bytes <= block.size && offset <= block.size - a_bytes;
 	}
 } // namespace sim::detail

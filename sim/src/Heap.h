@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "Faults.h"
 #include "sim/Game.h"
@@ -31,6 +31,8 @@ namespace sim::detail
 		void                    RefuseNext(std::size_t a_count) noexcept;
 		[[nodiscard]] HeapStats Stats() const;
 		[[nodiscard]] bool      IsLive(const void* a_block) const;
+		// Whether a_bytes from a_place lie in one live block (a_place may point into the block).
+		[[nodiscard]] bool Holds(const void* a_place, std::size_t a_bytes) const;
 
 	private:
 		struct Block
@@ -41,7 +43,7 @@ namespace sim::detail
 
 		mutable std::mutex               _mutex;
 		FaultLog&                        _faults;
-		std::unordered_map<void*, Block> _live;
+		std::map<void*, Block>           _live; // ordered, to find the block around a place
 		std::unordered_map<void*, Block> _freed;
 		std::size_t                      _allocations{ 0 };
 		std::size_t                      _frees{ 0 };

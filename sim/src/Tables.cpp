@@ -16,16 +16,24 @@ namespace sim::detail
 	{
 		constexpr std::size_t kFormTypeCount = 256;
 
-		// Our own names; the first few read like functions a condition would test, the rest are numbered.
-		constexpr std::string_view kNamedScriptFunctions[]{
-			"SimAlwaysTrue",
-			"SimAlwaysFalse",
-			"SimCompareNumber",
-			"SimHasTestKeyword",
-			"SimIsFormOfType",
-			"SimRollDice",
-			"SimIsNamedForm",
-			"SimTestFlagWord",
+		struct NamedFunction
+		{
+			std::string_view             name;
+			std::array<ParameterKind, 2> parameters{};
+		};
+
+		// Our own names; the first few read like functions a condition would test and take each kind
+		// of parameter, the rest are numbered and take none.
+		using enum ParameterKind;
+		constexpr NamedFunction kNamedScriptFunctions[]{
+			{ "SimAlwaysTrue" },
+			{ "SimAlwaysFalse" },
+			{ "SimCompareNumber", { Float } },
+			{ "SimHasTestKeyword", { Form } },
+			{ "SimIsFormOfType", { Form, Integer } },
+			{ "SimRollDice", { Integer } },
+			{ "SimIsNamedForm", { String } },
+			{ "SimTestFlagWord", { Integer, Integer } },
 		};
 
 		std::uint32_t Pack(std::string_view a_signature)
@@ -65,7 +73,7 @@ namespace sim::detail
 			{
 				names.reserve(RE::kScriptFunctionCount);
 				for (std::size_t index = 0; index < RE::kScriptFunctionCount; ++index) {
-					names.push_back(index < std::size(kNamedScriptFunctions) ? std::string(kNamedScriptFunctions[index]) : fmt::format("SimFunction{:03}", index));
+					names.push_back(index < std::size(kNamedScriptFunctions) ? std::string(kNamedScriptFunctions[index].name) : fmt::format("SimFunction{:03}", index));
 				}
 				for (std::size_t index = 0; index < RE::kScriptFunctionCount; ++index) {
 					rows[index].name = names[index].c_str();
@@ -84,5 +92,10 @@ namespace sim::detail
 	{
 		static const ScriptFunctions table;
 		return table.rows.data();
+	}
+
+	std::array<ParameterKind, 2> ScriptFunctionParameters(std::uint16_t a_index) noexcept
+	{
+		return a_index < std::size(kNamedScriptFunctions) ? kNamedScriptFunctions[a_index].parameters : std::array<ParameterKind, 2>{};
 	}
 } // namespace sim::detail

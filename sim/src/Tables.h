@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include <RE/GameABI.h>
 
 // The game's constant tables that the plugin reads by address: names of the form types and of the
@@ -8,4 +11,15 @@ namespace sim::detail
 {
 	[[nodiscard]] const RE::FormTypeInfo*   FormTypeTable() noexcept;
 	[[nodiscard]] const RE::ScriptFunction* ScriptFunctionTable() noexcept;
+
+	// How a script function takes each of its two condition parameters; None where it has none.
+	enum class ParameterKind : std::uint8_t
+	{
+		None,
+		Form,
+		Integer,
+		Float,
+		String,
+	};
+	[[nodiscard]] std::array<ParameterKind, 2> ScriptFunctionParameters(std::uint16_t a_index) noexcept;
 } // namespace sim::detail

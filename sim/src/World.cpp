@@ -1,23 +1,17 @@
 #include "World.h"
 
-#include <cstring>
-
 #include <fmt/format.h>
-
-#include "GameArray.h"
 
 namespace sim::detail
 {
-	namespace
+	World::~World()
 	{
-		template <class T>
-		T Read(const std::byte* a_place)
-		{
-			T value;
-			std::memcpy(&value, a_place, sizeof(T));
-			return value;
+		for (void* block : _blocks) {
+			if (_heap.IsLive(block)) {
+				_heap.Free(block);
+			}
 		}
-	} // namespace
+	}
 
 	RE::TESForm* World::ByEditorID(std::string_view a_editorID) const
 	{
@@ -108,47 +102,6 @@ namespace sim::detail
 		return fmt::format("{}~{:06X}", _plugins[found->second->plugin], found->second->localID);
 	}
 
-	Json World::MemberToJson(const FormRecord& a_record, const MemberLayout& a_member) const
-	{
-		const std::byte* const place = a_record.Member(a_member);
-		switch (a_member.kind) {
-		case MemberKind::Int32:
-			return Read<std::int32_t>(place);
-		case MemberKind::UInt32:
-			return Read<std::uint32_t>(place);
-		case MemberKind::Int16:
-			return Read<std::int16_t>(place);
-		case MemberKind::UInt16:
-			return Read<std::uint16_t>(place);
-		case MemberKind::UInt8:
-			return Read<std::uint8_t>(place);
-		case MemberKind::Float:
-			return FloatToJson(Read<float>(place));
-		case MemberKind::Bool: {
-			const auto byte = Read<std::uint8_t>(place);
-			return byte <= 1 ? Json(byte == 1) : Json(byte);
-		}
-		case MemberKind::Form:
-			return FormToText(Read<const void*>(place));
-		case MemberKind::PooledString:
-		case MemberKind::LocalizedString: {
-			const char* const text = Read<const char*>(place);
-			return text ? Json(text) : Json(nullptr);
-		}
-		case MemberKind::FormArray: {
-			Json        forms = Json::array();
-			const auto& array = AsGameArray<RE::TESForm*>(const_cast<std::byte*>(place));
-			if (array.data()) {
-				for (const RE::TESForm* form : array) {
-					forms.push_back(FormToText(form));
-				}
-			}
-			return forms;
-		}
-		}
-		return nullptr;
-	}
-
 	Json World::FormsToJson() const
 	{
 		Json forms = Json::array();
@@ -160,9 +113,7 @@ namespace sim::detail
 			if (!record->editorID.empty()) {
 				form["editorID"] = record->editorID;
 			}
-			for (const MemberLayout& member : record->layout->members) {
-				form[std::string(member.name)] = MemberToJson(*record, member);
-			}
+			form.update(MembersToJson(record->memory.get(), record->layout->members));
 			forms.push_back(std::move(form));
 		}
 		return forms;

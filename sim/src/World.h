@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include <RE/TESDataHandler.h>
 
 #include "Faults.h"
+#include "Heap.h"
 #include "JsonValues.h"
 #include "StringPool.h"
 #include "sim/FormLayouts.h"
@@ -30,15 +32,17 @@ namespace sim::detail
 		std::unique_ptr<std::byte[]> memory;
 
 		[[nodiscard]] RE::TESForm* Form() const noexcept { return reinterpret_cast<RE::TESForm*>(memory.get()); }
-		[[nodiscard]] std::byte*   Member(const MemberLayout& a_member) const noexcept { return memory.get() + a_member.offset; }
 	};
 
-	// The loaded records: the data handler with its files and form arrays, and the lookups.
+	// The loaded records: the data handler with its files and form arrays, and the lookups. What the
+	// world builds inside forms (arrays, blocks, records) lives on the game heap and goes back to it
+	// when the world ends, unless the plugin has freed or replaced it by then.
 	class World
 	{
 	public:
-		World(FaultLog& a_faults, StringPool& a_strings) :
-			_faults(a_faults), _strings(a_strings) {}
+		World(FaultLog& a_faults, StringPool& a_strings, GameHeap& a_heap) :
+			_faults(a_faults), _strings(a_strings), _heap(a_heap) {}
+		~World();
 		World(const World&) = delete;
 		World& operator=(const World&) = delete;
 
@@ -65,18 +69,38 @@ namespace sim::detail
 	private:
 		void LoadPlugins(const Json& a_plugins);
 		void LoadForm(const Json& a_form, const std::string& a_where);
-		void LoadMembers(const FormRecord& a_record, const Json& a_form, const std::string& a_where);
-		void LoadMember(const FormRecord& a_record, const MemberLayout& a_member, const Json& a_value, const std::string& a_where);
 		void FillFormArrays();
 
+		// Members of forms and of nested records, by kind (WorldMembers.cpp). a_owner is the form or
+		// record that holds the member.
+		void LoadMembers(std::byte* a_owner, std::span<const MemberLayout> a_members, const Json& a_object, const std::string& a_where);
+		void LoadRecord(std::byte* a_record, const RecordLayout& a_layout, const Json& a_value, const std::string& a_where);
+		void LoadMember(std::byte* a_owner, const MemberLayout& a_member, const Json& a_value, const std::string& a_where);
+		void LoadValue(std::byte* a_place, std::byte* a_owner, const MemberLayout& a_member, const Json& a_value, const std::string& a_where);
+		void LoadRecordArray(std::byte* a_place, const MemberLayout& a_member, const Json& a_value, const std::string& a_where);
+		void LoadRange(std::byte* a_place, const MemberLayout& a_member, const Json& a_value, const std::string& a_where);
+		void LoadConditions(std::byte* a_place, const MemberLayout& a_member, const Json& a_value, const std::string& a_where);
+		void LoadConditionParameter(std::byte* a_place, const std::byte* a_item, const MemberLayout& a_member, const Json& a_value, const std::string& a_where);
+		// A zeroed block of the game heap that the world owns.
+		[[nodiscard]] std::byte* NewBlock(std::size_t a_size, const std::string& a_where);
+
+		[[nodiscard]] Json MembersToJson(const std::byte* a_owner, std::span<const MemberLayout> a_members) const;
+		[[nodiscard]] Json MemberToJson(const std::byte* a_owner, const MemberLayout& a_member) const;
+		[[nodiscard]] Json ValueToJson(const std::byte* a_place, const std::byte* a_owner, const MemberLayout& a_member) const;
+		[[nodiscard]] Json ElementsToJson(const std::byte* a_first, std::size_t a_count, const MemberLayout& a_member) const;
+		[[nodiscard]] Json ConditionsToJson(const std::byte* a_place, const MemberLayout& a_member) const;
+		[[nodiscard]] Json ConditionParameterToJson(const std::byte* a_place, const std::byte* a_item, const MemberLayout& a_member) const;
+		// The text for a pointer the world will not follow: not into a live block of the game heap.
+		[[nodiscard]] Json NotABlock(const void* a_place, std::size_t a_bytes) const;
+
 		[[nodiscard]] RE::TESForm*               ResolveFormText(const Json& a_text, const MemberLayout& a_member, const std::string& a_where) const;
-		[[nodiscard]] Json                       MemberToJson(const FormRecord& a_record, const MemberLayout& a_member) const;
 		[[nodiscard]] Json                       FormToText(const void* a_form) const;
 		[[nodiscard]] std::uint32_t              FormID(std::size_t a_plugin, std::uint32_t a_localID) const noexcept;
 		[[nodiscard]] std::optional<std::size_t> LockedType(const std::uint64_t* a_lockWord) const noexcept;
 
 		FaultLog&   _faults;
 		StringPool& _strings;
+		GameHeap&   _heap;
 
 		std::unique_ptr<RE::TESDataHandler>            _dataHandler{ std::make_unique<RE::TESDataHandler>() };
 		std::vector<std::string>                       _plugins;
@@ -87,6 +111,7 @@ namespace sim::detail
 		std::unordered_map<const void*, FormRecord*>   _byAddress;
 		std::unordered_map<std::uint32_t, std::string> _placeOfFormID; // for the duplicate report
 		std::unordered_map<std::string, std::string>   _placeOfEditorID;
+		std::vector<void*>                             _blocks; // game-heap blocks the world made
 
 		std::atomic<std::size_t> _editorIDLookups{ 0 };
 		std::atomic<std::size_t> _formIDLookups{ 0 };

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "GameArray.h"
+#include "RawMemory.h"
 #include "World.h"
 
 // Building the world from the world file: plugins in load order, then every form with its header
@@ -64,11 +65,6 @@ namespace sim::detail
 			return names;
 		}
 
-		template <class T>
-		void Store(std::byte* a_place, T a_value)
-		{
-			std::memcpy(a_place, &a_value, sizeof(T));
-		}
 	} // namespace
 
 	void World::Load(const Json& a_plugins, const Json& a_forms)
@@ -81,7 +77,8 @@ namespace sim::detail
 			LoadForm(a_forms[index], fmt::format("forms[{}]", index));
 		}
 		for (std::size_t index = 0; index < a_forms.size(); ++index) {
-			LoadMembers(*_forms[index], a_forms[index], fmt::format("forms[{}]", index));
+			const FormRecord& record = *_forms[index];
+			LoadMembers(record.memory.get(), record.layout->members, a_forms[index], fmt::format("forms[{}]", index));
 		}
 		FillFormArrays();
 	}
@@ -169,55 +166,6 @@ namespace sim::detail
 		if (!added->editorID.empty()) {
 			_byEditorID.emplace(added->editorID, added);
 			_placeOfEditorID.emplace(added->editorID, a_where);
-		}
-	}
-
-	void World::LoadMembers(const FormRecord& a_record, const Json& a_form, const std::string& a_where)
-	{
-		for (const MemberLayout& member : a_record.layout->members) {
-			if (const auto value = a_form.find(member.name); value != a_form.end()) {
-				LoadMember(a_record, member, *value, a_where + "." + std::string(member.name));
-			}
-		}
-	}
-
-	void World::LoadMember(const FormRecord& a_record, const MemberLayout& a_member, const Json& a_value, const std::string& a_where)
-	{
-		std::byte* const place = a_record.Member(a_member);
-		switch (a_member.kind) {
-		case MemberKind::Int32:
-			return Store(place, IntegerFromJson<std::int32_t>(a_value, a_where));
-		case MemberKind::UInt32:
-			return Store(place, IntegerFromJson<std::uint32_t>(a_value, a_where));
-		case MemberKind::Int16:
-			return Store(place, IntegerFromJson<std::int16_t>(a_value, a_where));
-		case MemberKind::UInt16:
-			return Store(place, IntegerFromJson<std::uint16_t>(a_value, a_where));
-		case MemberKind::UInt8:
-			return Store(place, IntegerFromJson<std::uint8_t>(a_value, a_where));
-		case MemberKind::Float:
-			return Store(place, FloatFromJson(a_value, a_where));
-		case MemberKind::Bool:
-			// A byte that is neither 0 nor 1 is written back as its number, so read that too.
-			return Store(place, a_value.is_number_integer() ? IntegerFromJson<std::uint8_t>(a_value, a_where) : static_cast<std::uint8_t>(BoolFromJson(a_value, a_where)));
-		case MemberKind::Form:
-			return Store(place, ResolveFormText(a_value, a_member, a_where));
-		case MemberKind::PooledString:
-		case MemberKind::LocalizedString:
-			if (!a_value.is_null()) {
-				_strings.Set(*std::launder(reinterpret_cast<RE::BSFixedString*>(place)), StringFromJson(a_value, a_where).c_str());
-			}
-			return;
-		case MemberKind::FormArray: {
-			if (!a_value.is_array()) {
-				RefuseKind(a_where, "an array of form texts", a_value);
-			}
-			auto& array = AsGameArray<RE::TESForm*>(place);
-			for (std::size_t index = 0; index < a_value.size(); ++index) {
-				array.push_back(ResolveFormText(a_value[index], a_member, fmt::format("{}[{}]", a_where, index)));
-			}
-			return;
-		}
 		}
 	}
 

@@ -321,11 +321,12 @@ namespace Input
 			return a_kind != DispatchKind::SingleOnly;
 		}
 
-		// The leveled-list switch is shared by the four leveled-list types.
+		// The leveled-list switch is shared by the four leveled-list types, through their base.
 		template <class T>
 		void ProcessOneLeveledList(T* a_form, std::string_view& a_modifiers)
 		{
-			ProcessModifiersForLeveledList<RE::TESLevCharacter>(reinterpret_cast<RE::TESLevCharacter*>(a_form), a_modifiers);
+			static_assert(std::is_base_of_v<RE::TESLeveledListForm, T>);
+			ProcessModifiersForLeveledList<RE::TESLeveledListForm>(a_form, a_modifiers);
 		}
 	} // namespace
 

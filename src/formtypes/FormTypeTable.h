@@ -90,6 +90,9 @@ namespace FormTypes
 		Row<RE::BGSTerminal>{ "Terminal", "TERM", Cached, kKeywordFilters },
 
 		Row<RE::BGSKeyword>{ "Keyword", "KYWD" },
+		Row<RE::TESFaction>{ "Faction", "FACT" },
+		Row<RE::BGSHeadPart>{ "HeadPart", "HDPT" },
+		Row<RE::ActorValueInfo>{ "ActorValue", "AVIF" },
 		Row<RE::Actor>{ "Actor", "ACHR" },
 		Row<RE::TESQuest>{ "Quest", "QUST" },
 		Row<RE::TESWaterForm>{ "Water", "WATR" },

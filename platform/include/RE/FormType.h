@@ -4,15 +4,18 @@
 
 namespace RE
 {
-	// The game's form-type numbers (the byte at TESForm+0x2E) for the kinds of record the plugin edits.
+	// The game's form-type numbers (the byte at TESForm+0x2E) of the records the plugin edits or refers to.
 	enum class FormType : std::uint8_t
 	{
 		Keyword = 4,
 		Global = 10,
+		Faction = 13,
+		HeadPart = 15,
 		Race = 17,
 		MagicEffect = 23,
 		Spell = 28,
 		Activator = 30,
+		ActorValue = 32,
 		Armor = 34,
 		Book = 35,
 		Container = 36,

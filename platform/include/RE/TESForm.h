@@ -27,9 +27,10 @@ namespace RE
 		std::uint32_t formID;      // 28
 		std::byte     pad2C[0x2];  // 2C
 		std::uint8_t  formType;    // 2E
-		std::byte     pad2F[0x9];  // 2F
+		std::byte     pad2F[0x1];  // 2F
 	};
 	static_assert(offsetof(TESForm, formID) == 0x28);
 	static_assert(offsetof(TESForm, formType) == 0x2E);
-	static_assert(sizeof(TESForm) == 0x38);
+	// Several records keep members at 0x30 (a form list's entries, a condition form's conditions).
+	static_assert(sizeof(TESForm) == 0x30);
 } // namespace RE

@@ -69,6 +69,6 @@ namespace Input::ProcessModifiers
 
 namespace Input
 {
-	// The one switch of the four leveled-list types.
-	void ProcessModifierForLeveledList(std::uint32_t a_hash, std::string_view a_value, RE::TESLevCharacter* a_form);
+	// The one switch of the four leveled-list types, through the leveled-list base they share.
+	void ProcessModifierForLeveledList(std::uint32_t a_hash, std::string_view a_value, RE::TESLeveledListForm* a_form);
 } // namespace Input

@@ -63,7 +63,7 @@ namespace Input::ProcessModifiers
 
 namespace Input
 {
-	void ProcessModifierForLeveledList(std::uint32_t, std::string_view, RE::TESLevCharacter* a_form)
+	void ProcessModifierForLeveledList(std::uint32_t, std::string_view, RE::TESLeveledListForm* a_form)
 	{
 		ProcessModifiers::ReportUnknownModifier(*a_form);
 	}
