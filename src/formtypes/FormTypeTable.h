@@ -146,6 +146,12 @@ namespace FormTypes
 	template <class T>
 	inline constexpr std::int32_t kSectionOf = static_cast<std::int32_t>(T::FORMTYPE);
 
+	// The predicate of VisitSection that takes every form-type section.
+	constexpr bool AnyDispatch(DispatchKind) noexcept
+	{
+		return true;
+	}
+
 	// Calls a_visit.template operator()<Form>() for the class whose section is a_section and whose
 	// dispatch kind passes Accept (a constexpr predicate, so only accepted classes are instantiated).
 	// False when there is none: a number that is no form-type row never reaches a form class.

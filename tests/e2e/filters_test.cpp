@@ -15,8 +15,9 @@ namespace
 {
 	using namespace ptest;
 
-	// Two plugins: Starfield.esm (index 0) and Mod.esp (index 1). Weapons W1 and W2 and the armor A1 in
-	// Starfield.esm, the weapon W3 in Mod.esp; no ammunition is loaded.
+	// Two plugins: Starfield.esm (index 0) and Mod.esp (index 1). Weapons W1 (keywords K1, K2) and W2
+	// (K1) and the armor A1 (K2) in Starfield.esm, the weapon W3 (no keywords) in Mod.esp; the form lists
+	// L1 (W2, A1) and L2 (W3), the empty list L0; no ammunition is loaded.
 	constexpr std::uint32_t kW1 = 0x00000800;
 	constexpr std::uint32_t kW2 = 0x00000801;
 	constexpr std::uint32_t kA1 = 0x00000802;
@@ -25,10 +26,16 @@ namespace
 	std::string World()
 	{
 		return R"({"plugins":["Starfield.esm","Mod.esp"],"settings":{},"forms":[
-			{"type":"Weapon","plugin":"Starfield.esm","id":"000800","editorID":"W1"},
-			{"type":"Weapon","plugin":"Starfield.esm","id":"000801","editorID":"W2"},
-			{"type":"Armor","plugin":"Starfield.esm","id":"000802","editorID":"A1"},
-			{"type":"Weapon","plugin":"Mod.esp","id":"000803","editorID":"W3"}]})";
+			{"type":"Keyword","plugin":"Starfield.esm","id":"000700","editorID":"K1"},
+			{"type":"Keyword","plugin":"Starfield.esm","id":"000701","editorID":"K2"},
+			{"type":"Keyword","plugin":"Starfield.esm","id":"000702","editorID":"K3"},
+			{"type":"Weapon","plugin":"Starfield.esm","id":"000800","editorID":"W1","keywords":["K1","K2"]},
+			{"type":"Weapon","plugin":"Starfield.esm","id":"000801","editorID":"W2","keywords":["K1"]},
+			{"type":"Armor","plugin":"Starfield.esm","id":"000802","editorID":"A1","keywords":["K2"]},
+			{"type":"Weapon","plugin":"Mod.esp","id":"000803","editorID":"W3"},
+			{"type":"FormList","plugin":"Starfield.esm","id":"000900","editorID":"L1","forms":["W2","A1"]},
+			{"type":"FormList","plugin":"Starfield.esm","id":"000901","editorID":"L2","forms":["W3"]},
+			{"type":"FormList","plugin":"Starfield.esm","id":"000902","editorID":"L0"}]})";
 	}
 
 	// The forms a line's modifiers reached, in the order they reached them.
@@ -118,6 +125,32 @@ namespace
 		  { "Found form <A1> type 34 is not equal to category it should be in in>>48" } },
 		{ "FormIDExcludeUnknownCustomFilter", "[Weapon]\n*formid_excl(^None)|m(1)", { kW1, kW2, kW3 }, { "Cannot find a filter with name>>None" } },
 
+		{ "KeywordIncludeNeedsEveryKeyword", "[Weapon]\n*keyw_incl(K1,K2)|m(1)", { kW1 }, {} },
+		{ "KeywordIncludeSameKeywordTwice", "[Weapon]\n*keyw_incl(K1,K1)|m(1)", { kW1, kW2 }, {} },
+		{ "KeywordIncludeAnyNeedsOne", "[Weapon]\n*keyw_incl_any(K2,K3)|m(1)", { kW1 }, {} },
+		{ "KeywordExcludeRemovesOnTheFirstKeyword", "[Weapon]\n*keyw_excl(K2,K3)|m(1)", { kW2, kW3 }, {} },
+		{ "KeywordExcludeAnyIsTheSame", "[Weapon]\n*keyw_excl_any(K2,K3)|m(1)", { kW2, kW3 }, {} },
+		{ "KeywordIncludeEmptyKeepsNothing", "[Weapon]\n*keyw_incl()|m(1)", {}, {} },
+		{ "KeywordExcludeEmptyRemovesNothing", "[Weapon]\n*keyw_excl()|m(1)", { kW1, kW2, kW3 }, {} },
+		{ "KeywordIncludeUnknown", "[Weapon]\n*keyw_incl(Nope)|m(1)", {}, { "Cannot find specified form from line>>Nope" } },
+		{ "KeywordExcludeUnknown", "[Weapon]\n*keyw_excl(Nope)|m(1)", { kW1, kW2, kW3 }, { "Cannot find specified form from line>>Nope" } },
+		{ "KeywordNotTrimmed", "[Weapon]\n*keyw_incl( K1)|m(1)", {}, { "Cannot find specified form from line>> K1" } },
+		{ "KeywordOfAnotherType",
+		  "[Weapon]\n*keyw_incl(W1)|m(1)",
+		  {},
+		  { "Found form <W1> type 48 is not equal to category it should be in in>>4" } },
+		{ "KeywordCustomFilterUnknownChangesNothing", "[Weapon]\n*keyw_incl(^Mine)|m(1)", { kW1, kW2, kW3 }, { "Cannot find a filter with name>>Mine" } },
+		{ "KeywordsAfterPluginsWhateverTheLineOrder", "[Weapon]\n*keyw_incl_any(K1)+plugin_incl(Mod.esp)|m(1)", {}, {} },
+		{ "KeywordsOfArmors", "[Armor]\n*keyw_incl(K2)|m(1)", { kA1 }, {} },
+		{ "KeywordFiltersIgnoredWithoutTheStage", "[FormList]\n*keyw_incl(K3)|m(1)", { 0x900, 0x901, 0x902 }, {} },
+
+		{ "FormListInclude", "[Weapon]\n*frml_incl(L1)|m(1)", { kW2 }, {} },
+		{ "FormListIncludeKeepsArrayOrder", "[Weapon]\n*frml_incl(L2,L1)|m(1)", { kW2, kW3 }, {} },
+		{ "FormListExclude", "[Weapon]\n*frml_excl(L1,L2)|m(1)", { kW1 }, {} },
+		{ "FormListIncludeEmptyListMatchesNothing", "[Weapon]\n*frml_incl(L0)|m(1)", {}, {} },
+		{ "FormListIncludeNoListKeepsNothing", "[Weapon]\n*frml_incl()|m(1)", {}, {} },
+		{ "FormListExcludeNoListRemovesNothing", "[Weapon]\n*frml_excl(W1)|m(1)", { kW1, kW2, kW3 }, { "Found form <W1> type 48 is not equal to category it should be in in>>105" } },
+
 		{ "ListedForms", "[Weapon]\n+W3,W1|m(1)", { kW3, kW1 }, {} },
 		{ "ListedFormsSkipEmptyItems", "[Weapon]\n+W1,,W2|m(1)", { kW1, kW2 }, { "Cannot find specified form from line>>" } },
 		{ "ListedFormsKeepDuplicates", "[Weapon]\n+W1,W1|m(1)", { kW1, kW1 }, {} },
@@ -181,6 +214,7 @@ namespace
 		{ "AllFormsFilter", "[Filters]\nWeapon|*plugin_incl(Starfield.esm)|Mine\n[Weapon]\n^Mine|m(1)", { kW1, kW2 }, {} },
 		{ "ListedFormsFilter", "[Filters]\nWeapon|+W3,W1|Mine\n[Weapon]\n^Mine|m(1)", { kW3, kW1 }, {} },
 		{ "UsedTwice", "[Filters]\nWeapon|+W2|Mine\n[Weapon]\n^Mine|m(1)\n^Mine|m(2)", { kW2, kW2 }, {} },
+		{ "FormListsFilterAsFormListValue", "[Filters]\nFormList|+L1,L2|Lists\n[Weapon]\n*frml_incl(^Lists)|m(1)", { kW2, kW3 }, {} },
 		{ "FilterAsFilterValue", "[Filters]\nWeapon|+W1,W3|Mine\n[Weapon]\n*formid_excl(^Mine)|m(1)", { kW2 }, {} },
 		{ "FilterOfAnotherSectionAsFilterValue",
 		  "[Filters]\nArmor|+A1|Mine\n[Weapon]\n*formid_excl(^Mine)|m(1)",
