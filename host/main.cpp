@@ -23,6 +23,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <REL/Relocation.h>
 #include <SFSE/Log.h>
 #include <SFSE/Version.h>
 #include <sim/AddressLibrary.h>
@@ -45,7 +46,8 @@ namespace
 		"library the way SFSE (or an ASI loader) does, sends the data-loaded message, then runs the exported calls and\n"
 		"data resets given by --execute, --store, --run-file, --is-loaded and --resets in the order given, printing the\n"
 		"result code of each call.";
-	constexpr std::uint32_t kGameVersion = SFSE::PackVersion(1, 8, 86);
+	constexpr auto&         kGameParts = REL::IDDatabase::game_version.parts;
+	constexpr std::uint32_t kGameVersion = SFSE::PackVersion(kGameParts[0], kGameParts[1], kGameParts[2]);
 	constexpr const char*   kGameVersionText = "1.8.86";
 	constexpr std::int64_t  kGameArgument = 0; // what the game passes to the functions behind its call sites
 

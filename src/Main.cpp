@@ -10,6 +10,7 @@
 
 #include <RE/GameServices.h>
 #include <SFSE/Interfaces.h>
+#include <REL/Relocation.h>
 #include <SFSE/Version.h>
 
 #include "core/Boundary.h"
@@ -46,7 +47,9 @@ namespace
 		FillField(record.author, Plugin::Author);
 		record.addressIndependence = 2;
 		record.structureIndependence = 4;
-		record.compatibleVersions[0] = SFSE::PackVersion(1, 8, 86);
+		// The one game version the plugin supports: the one whose address library it reads.
+		constexpr auto& game = REL::IDDatabase::game_version.parts;
+		record.compatibleVersions[0] = SFSE::PackVersion(game[0], game[1], game[2]);
 		return record;
 	}
 } // namespace
