@@ -19,6 +19,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -70,30 +71,35 @@ namespace
 		const StagedArrayKind* kind;
 	};
 
+	std::vector<std::byte> Bytes(const std::byte* a_from, std::size_t a_size)
+	{
+		return { a_from, a_from + a_size };
+	}
+
+	const std::byte* PointerAt(const std::byte* a_form, std::size_t a_offset)
+	{
+		const std::byte* pointer = nullptr;
+		std::memcpy(&pointer, a_form + a_offset, sizeof(pointer));
+		return pointer;
+	}
+
 	StagedArray Read(const StagedForm& a_staged)
 	{
-		const auto* form = reinterpret_cast<const std::byte*>(a_staged.form);
-		const auto& kind = *a_staged.kind;
-		const auto  bytes = [](const std::byte* a_from, std::size_t a_size) { return std::vector<std::byte>(a_from, a_from + a_size); };
-		const auto  pointerAt = [&](std::size_t a_offset) {
-            const std::byte* pointer = nullptr;
-            std::memcpy(&pointer, form + a_offset, sizeof(pointer));
-            return pointer;
-		};
-
+		const auto*      form = reinterpret_cast<const std::byte*>(a_staged.form);
+		const auto&      kind = *a_staged.kind;
+		const std::byte* first = PointerAt(form, kind.offset);
 		StagedArray      array;
-		const std::byte* first = pointerAt(kind.offset);
 		if (kind.countOffset == 0) {
-			array.header = bytes(form + kind.offset, 3 * sizeof(void*));
-			const std::byte* pastLast = pointerAt(kind.offset + sizeof(void*));
+			array.header = Bytes(form + kind.offset, 3 * sizeof(void*));
+			const std::byte* pastLast = PointerAt(form, kind.offset + sizeof(void*));
 			if (first && pastLast > first) {
-				array.entries = bytes(first, static_cast<std::size_t>(pastLast - first));
+				array.entries = Bytes(first, static_cast<std::size_t>(pastLast - first));
 			}
 		} else {
-			array.header = bytes(form + kind.offset, sizeof(void*));
+			array.header = Bytes(form + kind.offset, sizeof(void*));
 			array.header.push_back(form[kind.countOffset]);
 			if (first) {
-				array.entries = bytes(first, static_cast<std::size_t>(form[kind.countOffset]) * kind.entrySize);
+				array.entries = Bytes(first, static_cast<std::size_t>(form[kind.countOffset]) * kind.entrySize);
 			}
 		}
 		return array;
@@ -257,8 +263,8 @@ namespace
 		const auto base = CountGame(game, stringSettings, texts);
 		ASSERT_GT(base.stringStores, 0) << "the soak game sets string settings";
 
-		// The plugin's blocks are told apart while they are live: a freed block's first bytes are the C
-		// library's again.
+		// The warning text's block is known by its first bytes, so the plugin's blocks are split up while
+		// they are live.
 		std::optional<soak::PluginMemory> pluginMemory;
 		if (soak::PluginMemory::Supported()) {
 			pluginMemory.emplace(session.Export<const void*>("fn_ext_ExecuteLines"));
