@@ -165,7 +165,7 @@ namespace
 		session.Patch("a.txt", "[GameSettings]\nfFromFolder|+1\n");
 		session.Patch("b.txt", "onlyifpluginloaded=Missing.esm(notify)\n[GameSettings]\nfMissingPlugin|+1\n");
 		session.StartAndPass(kWorld);
-		const unsigned int firstStoredID = 2;
+		const unsigned int firstStoredID = 2; // after the two patch files
 
 		std::vector<Caller>      callers(kThreads, Caller(session));
 		std::atomic<bool>        stop{ false };
@@ -211,6 +211,7 @@ namespace
 		::testing::Test::RecordProperty("resets", std::to_string(resets));
 		EXPECT_GT(passes, 0);
 		EXPECT_GT(resets, 0);
+		EXPECT_FALSE(stored.empty());
 		const auto faults = session.game().Faults();
 		EXPECT_TRUE(faults.empty()) << faults.front();
 
