@@ -16,6 +16,12 @@ namespace sim::detail
 		}
 	}
 
+	void Console::Forget()
+	{
+		const std::scoped_lock lock(_mutex);
+		_lines.clear();
+	}
+
 	void Console::Observe(std::function<void(const std::string&)> a_observer)
 	{
 		const std::scoped_lock lock(_mutex);

@@ -15,6 +15,7 @@ namespace sim::detail
 
 		[[nodiscard]] const std::vector<std::string>& Lines() const noexcept { return _lines; }
 		void                                          Observe(std::function<void(const std::string&)> a_observer);
+		void                                          Forget();
 
 	private:
 		std::mutex                              _mutex;

@@ -192,6 +192,10 @@ namespace sim
 	{
 		_impl->console.Observe(std::move(a_observer));
 	}
+	void Game::ForgetConsoleLines()
+	{
+		_impl->console.Forget();
+	}
 	void Game::OnMessageBox(std::function<void(const MessageBoxRecord&)> a_observer)
 	{
 		_impl->messageBoxes.Observe(std::move(a_observer));

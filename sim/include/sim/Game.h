@@ -104,6 +104,9 @@ namespace sim
 		[[nodiscard]] const std::vector<MessageBoxRecord>& MessageBoxes() const noexcept;
 		void                                               OnConsoleLine(std::function<void(const std::string&)> a_observer);
 		void                                               OnMessageBox(std::function<void(const MessageBoxRecord&)> a_observer);
+		// Forgets the console lines recorded so far (the observer stays), so that a long run keeps its
+		// memory flat.
+		void ForgetConsoleLines();
 		// Message-box data built and not destroyed yet.
 		[[nodiscard]] std::size_t OpenMessageBoxData() const;
 
