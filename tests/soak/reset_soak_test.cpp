@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <RE/Forms.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -46,8 +48,8 @@ namespace
 		std::uint32_t countOffset; // 0: a three-pointer range
 		std::size_t   entrySize;
 	};
-	constexpr auto kLeveledEntries = static_cast<std::uint32_t>(offsetof(RE::TESLeveledListForm, leveledList) + offsetof(RE::TESLeveledList, entries));
-	constexpr auto kLeveledCount = static_cast<std::uint32_t>(offsetof(RE::TESLeveledListForm, leveledList) + offsetof(RE::TESLeveledList, count));
+	constexpr auto            kLeveledEntries = static_cast<std::uint32_t>(offsetof(RE::TESLeveledListForm, leveledList) + offsetof(RE::TESLeveledList, entries));
+	constexpr auto            kLeveledCount = static_cast<std::uint32_t>(offsetof(RE::TESLeveledListForm, leveledList) + offsetof(RE::TESLeveledList, numEntries));
 	constexpr StagedArrayKind kStagedArrayKinds[]{
 		{ RE::FormType::AVMData, offsetof(BGSAVMData, entries), 0, sizeof(RE::AVMData::Entry) },
 		{ RE::FormType::Weapon, offsetof(RE::TESObjectWEAP, attachParents), 0, sizeof(RE::BGSKeyword*) },
