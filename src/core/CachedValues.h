@@ -206,4 +206,13 @@ namespace Input
 		a_member = static_cast<T*>(found.form);
 	}
 
+	// A form modifier on its text, looked up on every call with the member's own type; "~" means none.
+	template <class T>
+	void SetFormFromModifier(T*& a_member, std::string_view a_value)
+	{
+		const auto found = GetFormFromStringAndCheckForCategory<true, int>(a_value, static_cast<int>(T::FORMTYPE));
+		if (found.ok) {
+			a_member = static_cast<T*>(found.form);
+		}
+	}
 } // namespace Input

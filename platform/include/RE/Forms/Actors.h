@@ -188,6 +188,7 @@ namespace RE
 		BSTArray<BGSHeadPart*>    headParts;     // 3B8
 	};
 	static_assert(offsetof(TESNPC, actorData) == 0xE8);
+	static_assert(offsetof(TESNPC, actorData) + offsetof(TESNPC::ACTOR_BASE_DATA, actorFlags) == 0xE8);
 	static_assert(offsetof(TESNPC, actorData) + offsetof(TESNPC::ACTOR_BASE_DATA, xpValueOffset) == 0xEC);
 	static_assert(offsetof(TESNPC, actorData) + offsetof(TESNPC::ACTOR_BASE_DATA, level) == 0xEE);
 	static_assert(offsetof(TESNPC, actorData) + offsetof(TESNPC::ACTOR_BASE_DATA, calcLevelMin) == 0xF0);
@@ -203,6 +204,8 @@ namespace RE
 	static_assert(offsetof(TESNPC, properties) == 0x260);
 	static_assert(offsetof(TESNPC, race) == 0x270);
 	static_assert(offsetof(TESNPC, morphWeight) == 0x348);
+	static_assert(offsetof(TESNPC, morphWeight) + offsetof(TESNPC::MorphWeight, muscular) == 0x34C);
+	static_assert(offsetof(TESNPC, morphWeight) + offsetof(TESNPC::MorphWeight, fat) == 0x350);
 	static_assert(offsetof(TESNPC, height) == 0x354);
 	static_assert(offsetof(TESNPC, heightMax) == 0x358);
 	static_assert(offsetof(TESNPC, shortName) == 0x378);

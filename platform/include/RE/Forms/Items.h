@@ -84,7 +84,16 @@ namespace RE
 	};
 	static_assert(offsetof(BGSProjectile, model) == 0xF8);
 	static_assert(offsetof(BGSProjectile, gravity) == 0x174);
+	static_assert(offsetof(BGSProjectile, speed) == 0x178);
+	static_assert(offsetof(BGSProjectile, range) == 0x17C);
+	static_assert(offsetof(BGSProjectile, explosionProximity) == 0x180);
+	static_assert(offsetof(BGSProjectile, explosionTimer) == 0x184);
+	static_assert(offsetof(BGSProjectile, muzzleFlashDuration) == 0x188);
+	static_assert(offsetof(BGSProjectile, fadeDuration) == 0x18C);
+	static_assert(offsetof(BGSProjectile, impactForce) == 0x190);
 	static_assert(offsetof(BGSProjectile, coneSpread) == 0x194);
+	static_assert(offsetof(BGSProjectile, collisionRadius) == 0x198);
+	static_assert(offsetof(BGSProjectile, lifetime) == 0x19C);
 	static_assert(offsetof(BGSProjectile, relaunchInterval) == 0x1A0);
 
 	class TESObjectMISC : public TESForm
