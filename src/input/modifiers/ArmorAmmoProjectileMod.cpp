@@ -6,6 +6,7 @@
 #include "core/CachedValues.h"
 #include "core/Sections.h"
 #include "core/Values.h"
+#include "input/lists/AttachParents.h"
 #include "input/modifiers/ModifierSwitches.h"
 
 // The modifiers of armors, ammunition, projectiles and object modifications. Armors have one switch on
@@ -38,6 +39,14 @@ namespace Input::ProcessModifiers
 			return ApplyMemberNumberMofidier(a_value, a_form->weight);
 		case "kwd_clr"_h:
 			return a_form->keywords.clear();
+		case "add_APPR"_h:
+			return AttachParentsArray::AddRemoveForm(a_form, a_value, AttachParentsArray::AddToArray<RE::TESObjectARMO>);
+		case "rmv_APPR"_h:
+			return AttachParentsArray::AddRemoveForm(a_form, a_value, AttachParentsArray::RemoveFromArray<RE::TESObjectARMO>);
+		case "rpl_APPR"_h:
+			return AttachParentsArray::ProcessReplacing(a_form, a_value);
+		case "clr_APPR"_h:
+			return AttachParentsArray::ClearArray(a_form);
 		default:
 			return ReportUnknownModifier(*a_form);
 		}

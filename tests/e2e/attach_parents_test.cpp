@@ -1,0 +1,120 @@
+// Attach-parent lines of armors as a mod author sees them: the list the world holds after the pass,
+// after data resets, and what the game holds while it resets.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <RE/Forms.h>
+
+#include "MemberChanges.h"
+#include "PatchSession.h"
+
+namespace
+{
+	using namespace ptest;
+
+	// The armor A1 with the attach parents K1, K2; A2 without any; keywords K1 to K3.
+	constexpr const char* kWorld = R"({"plugins":["Starfield.esm"],"settings":{},"forms":[
+		{"type":"Keyword","plugin":"Starfield.esm","id":"000700","editorID":"K1"},
+		{"type":"Keyword","plugin":"Starfield.esm","id":"000701","editorID":"K2"},
+		{"type":"Keyword","plugin":"Starfield.esm","id":"000702","editorID":"K3"},
+		{"type":"Armor","plugin":"Starfield.esm","id":"000800","editorID":"A1","attachParents":["K1","K2"]},
+		{"type":"Armor","plugin":"Starfield.esm","id":"000801","editorID":"A2"}]})";
+
+	// How the world file names the keywords.
+	const std::string K1 = "Starfield.esm~000700";
+	const std::string K2 = "Starfield.esm~000701";
+	const std::string K3 = "Starfield.esm~000702";
+
+	std::vector<std::string> AttachParentsOf(const Session& a_session, std::string_view a_editorID)
+	{
+		auto                     world = WorldNow(a_session);
+		const auto&              parents = FormOf(world, a_editorID).value("attachParents", Json::array());
+		std::vector<std::string> names;
+		for (const auto& parent : parents) {
+			names.push_back(parent.is_null() ? "null" : parent.get<std::string>());
+		}
+		return names;
+	}
+
+	RE::TESObjectARMO& Armor(const Session& a_session, std::string_view a_editorID)
+	{
+		return *static_cast<RE::TESObjectARMO*>(a_session.game().FindByEditorID(a_editorID));
+	}
+
+	struct AttachCase
+	{
+		const char*              name;
+		const char*              line; // on A1 (K1, K2)
+		std::vector<std::string> after;
+	};
+
+	class ArmorAttachParents : public testing::TestWithParam<AttachCase>
+	{};
+
+	TEST_P(ArmorAttachParents, EditTheListOnceAtTheEndOfThePass)
+	{
+		const auto& c = GetParam();
+		Session     session;
+		session.Patch("a.txt", std::string("[Armor]\n") + c.line);
+		session.StartAndPass(kWorld);
+		EXPECT_EQ(AttachParentsOf(session, "A1"), c.after) << session.Log();
+		EXPECT_TRUE(session.game().Faults().empty());
+	}
+
+	const AttachCase kAttachCases[] = {
+		{ "Add", "A1|add_APPR(K3)", { K1, K2, K3 } },
+		{ "AddTwiceThenRemoveOnce", "A1|add_APPR(K3,K3)|rmv_APPR(K3)", { K1, K2, K3 } },
+		{ "AddSkipsEmptyPieces", "A1|add_APPR(K3,,K1)", { K1, K2, K3, K1 } },
+		{ "Remove", "A1|rmv_APPR(K1)", { K2 } },
+		{ "ReplaceAppendsTheNewOne", "A1|rpl_APPR(K1,K3)", { K2, K3 } },
+		{ "ReplaceOfAnAbsentKeywordAddsNothing", "A1|rpl_APPR(K3,K1)", { K1, K2 } },
+		{ "TwoLinesSeeEachOthersEdits", "A1|add_APPR(K3)\nA1|rmv_APPR(K3)|add_APPR(K1)", { K1, K2, K1 } },
+		{ "Clear", "A1|clr_APPR()", {} },
+		{ "ListOfArmors", "+A1,A2|add_APPR(K3)", { K1, K2, K3 } },
+	};
+
+	INSTANTIATE_TEST_SUITE_P(Table, ArmorAttachParents, testing::ValuesIn(kAttachCases),
+							 [](const testing::TestParamInfo<AttachCase>& a_info) { return std::string(a_info.param.name); });
+
+	// The pass writes the list once; before every reset the game gets its own array back at its own
+	// address, and the pass after the reset writes the edit again.
+	TEST(ArmorAttachParentsAcrossResets, GameArrayComesBackBeforeEachResetAndTheEditAfterIt)
+	{
+		Session session;
+		session.Patch("a.txt", "[Armor]\nA1|add_APPR(K3)\nA2|add_APPR(K1)\n[Armor]\nA1|rmv_APPR(K2)");
+		auto&             plugin = session.Start(kWorld);
+		auto&             game = session.game();
+		const auto* const original = Armor(session, "A1").attachParents._first;
+		plugin.DataLoaded();
+
+		// The pass writes its own block in place of the game's array.
+		EXPECT_NE(Armor(session, "A1").attachParents._first, original);
+		EXPECT_EQ(AttachParentsOf(session, "A1"), (std::vector<std::string>{ K1, K3 }));
+		EXPECT_EQ(AttachParentsOf(session, "A2"), (std::vector<std::string>{ K1 }));
+
+		std::vector<const void*> seenInReset;
+		game.DuringGameCall(sim::CallSite::BeforeDataReset, [&] {
+			seenInReset.push_back(Armor(session, "A1").attachParents._first);
+			EXPECT_EQ(AttachParentsOf(session, "A1"), (std::vector<std::string>{ K1, K2 }));
+			EXPECT_EQ(Armor(session, "A2").attachParents._first, nullptr) << "A2 had no list before the plugin";
+		});
+		std::size_t liveAfterFirst = 0;
+		for (int cycle = 0; cycle < 20; ++cycle) {
+			game.RunDataReset(0);
+			EXPECT_EQ(AttachParentsOf(session, "A1"), (std::vector<std::string>{ K1, K3 }));
+			if (cycle == 0) {
+				liveAfterFirst = game.Heap().liveBlocks;
+			}
+			EXPECT_EQ(game.Heap().liveBlocks, liveAfterFirst) << "cycle " << cycle;
+		}
+		EXPECT_EQ(seenInReset.size(), 20u);
+		for (const void* first : seenInReset) {
+			EXPECT_EQ(first, original) << "the game's own array, at its own address";
+		}
+		EXPECT_EQ(game.Heap().badFrees, 0u);
+		EXPECT_TRUE(game.Faults().empty());
+	}
+} // namespace
