@@ -89,7 +89,7 @@ namespace bench
 		_world.json.clear();
 		_world.json.shrink_to_fit();
 		_game->PublishAddressTable(_root);
-		REL::IDDatabase::reset(); // the floor resolves against this game's table
+		REL::ReloadAddressLibrary(); // the floor resolves against this game's table
 		for (std::size_t i = 0; i < std::size(kCallSites); ++i) {
 			const std::uint8_t* bytes = _game->CallSiteBytes(kCallSites[i]);
 			std::copy(bytes, bytes + _callSites[i].size(), _callSites[i].begin());

@@ -31,8 +31,8 @@ namespace
 	class SimServices : public testing::Test
 	{
 	protected:
-		SimServices() { REL::IDDatabase::reset(); }
-		~SimServices() override { REL::IDDatabase::reset(); }
+		SimServices() { REL::ReloadAddressLibrary(); }
+		~SimServices() override { REL::ReloadAddressLibrary(); }
 
 		sim::Game& game() { return _game.game(); }
 
