@@ -1,10 +1,13 @@
 #include "Session.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -17,6 +20,20 @@ namespace bench
 
 	namespace
 	{
+		using Clock = std::chrono::steady_clock;
+
+		double Seconds(Clock::duration a_duration)
+		{
+			return std::chrono::duration<double>(a_duration).count();
+		}
+
+		double PeakMiB()
+		{
+			rusage usage{};
+			::getrusage(RUSAGE_SELF, &usage);
+			return static_cast<double>(usage.ru_maxrss) / 1024.0; // KiB on Linux
+		}
+
 		constexpr sim::CallSite kCallSites[] = { sim::CallSite::BeforeDataReset, sim::CallSite::AfterDataReset, sim::CallSite::DataLoaded };
 
 		void WriteText(const fs::path& a_file, std::string_view a_text)
@@ -80,12 +97,18 @@ namespace bench
 	void Session::BuildWorld(const Size& a_size)
 	{
 		_game.reset(); // one game at a time
+		const auto start = Clock::now();
 		_world = GenerateWorld(a_size);
+		const auto      generated = Clock::now();
 		sim::WorldError error;
 		_game = sim::Game::FromJson(_world.json, error, "bench-world.json");
 		if (!_game) {
 			throw std::runtime_error("the generated world is refused: " + error.ToString());
 		}
+		// Set-up, not measured by the benchmark; the world file's size and reading time are worth seeing.
+		std::fprintf(stderr, "vessmark_bench: world of %zu forms, %zu plugins, %zu settings: %.1f MiB of JSON generated in %.2f s, read in %.2f s (process peak %.0f MiB)\n",
+					 a_size.forms, a_size.plugins, a_size.settings, static_cast<double>(_world.json.size()) / (1024.0 * 1024.0),
+					 Seconds(generated - start), Seconds(Clock::now() - generated), PeakMiB());
 		_world.json.clear();
 		_world.json.shrink_to_fit();
 		_game->PublishAddressTable(_root);
