@@ -265,19 +265,24 @@ namespace
 		const Size& s = a_options.size;
 		std::printf("\nThe pass against its floor: N=%zu forms, M=%zu lines, P=%zu plugins, S=%zu settings\n", s.forms, s.lines,
 					s.plugins, s.settings);
-		std::printf("%-16s %7s %10s %10s %10s %6s %6s %6s %12s %10s\n", "mix", "lines", "pass ms", "floor ms", "pass/floor", "2N/N",
-					"2M/M", "2P/P", "kept B/pass", "peak/limit");
+		std::printf("%-16s %7s %10s %10s %10s %11s %11s %11s %12s %10s\n", "mix", "lines", "pass ms", "floor ms", "pass/floor",
+					"2N/N", "2M/M", "2P/P", "kept B/pass", "peak/limit");
 		for (const Mix& mix : bench::kMixes) {
 			const auto at = [&](std::string_view a_point, std::string_view a_counter) -> std::optional<double> {
 				const auto point = std::ranges::find(points, a_point, &Point::name);
 				return point != points.end() ? a_results.Counter(NameOf(mix, *point), a_counter) : std::nullopt;
 			};
-			const auto pass = [&](std::string_view a_point) { return at(a_point, "pass_ms"); };
+			// The pass's growth, and the floor's in brackets: what the same work grows by on this machine.
+			const auto growth = [&](std::string_view a_point) {
+				const auto pass = Ratio(at(a_point, "pass_ms"), at("base", "pass_ms"));
+				const auto floor = Ratio(at(a_point, "floor_ms"), at("base", "floor_ms"));
+				return pass ? fmt::format("{} ({})", Cell(pass), Cell(floor)) : std::string("-");
+			};
 			const auto peak = Ratio(at("base", "peak_B"), at("base", "limit_B"));
-			std::printf("%-16s %7s %10s %10s %10s %6s %6s %6s %12s %10s\n", std::string(mix.name).c_str(), Cell(at("base", "lines"), 0).c_str(),
-						Cell(pass("base"), 3).c_str(), Cell(at("base", "floor_ms"), 3).c_str(), Cell(at("base", "pass/floor")).c_str(),
-						Cell(Ratio(pass("2N"), pass("base"))).c_str(), Cell(Ratio(pass("2M"), pass("base"))).c_str(),
-						Cell(Ratio(pass("2P"), pass("base"))).c_str(), Cell(at("base", "kept_B"), 0).c_str(), Cell(peak).c_str());
+			std::printf("%-16s %7s %10s %10s %10s %11s %11s %11s %12s %10s\n", std::string(mix.name).c_str(),
+						Cell(at("base", "lines"), 0).c_str(), Cell(at("base", "pass_ms"), 3).c_str(), Cell(at("base", "floor_ms"), 3).c_str(),
+						Cell(at("base", "pass/floor")).c_str(), growth("2N").c_str(), growth("2M").c_str(), growth("2P").c_str(),
+						Cell(at("base", "kept_B"), 0).c_str(), Cell(peak).c_str());
 		}
 		std::printf("\nMixes:\n");
 		for (const Mix& mix : bench::kMixes) {
