@@ -11,18 +11,22 @@ namespace RE
 {
 	namespace
 	{
-		// A global the game publishes: the identifier names the variable that holds the pointer, and
-		// the variable is read at each use because the game may replace what it points to.
+		// Every game address is resolved once, at its first use, and kept (see REL::CachedRelocation).
+		template <class T>
+		using Address = const REL::CachedRelocation<T>;
+
+		// A global the game publishes: the identifier names the variable that holds the pointer. The
+		// variable's address is kept; the variable is read at each use because the game may replace
+		// what it points to.
 		template <class Global>
-		Global ReadGlobal(REL::ID a_id)
+		Global Read(Address<Global*>& a_global)
 		{
-			const REL::Relocation<Global*> global{ a_id };
-			return *global.get();
+			return *a_global.get();
 		}
 
 		MemoryManager* GetMemoryManager()
 		{
-			const REL::Relocation<abi::GetMemoryManager> get{ ID::MemoryManager };
+			static constinit Address<abi::GetMemoryManager> get{ ID::MemoryManager };
 			return get();
 		}
 
@@ -41,42 +45,43 @@ namespace RE
 
 	TESDataHandler* GetDataHandler()
 	{
-		return ReadGlobal<abi::DataHandlerGlobal>(ID::DataHandler);
+		static constinit Address<abi::DataHandlerGlobal*> global{ ID::DataHandler };
+		return Read(global);
 	}
 
 	void LockFormArray(TESFormArrayEntry& a_entry)
 	{
-		const REL::Relocation<abi::LockFormArray> lock{ ID::LockFormArray };
+		static constinit Address<abi::LockFormArray> lock{ ID::LockFormArray };
 		lock(&a_entry.lock);
 	}
 
 	void UnlockFormArray(TESFormArrayEntry& a_entry)
 	{
-		const REL::Relocation<abi::UnlockFormArray> unlock{ ID::UnlockFormArray };
+		static constinit Address<abi::UnlockFormArray> unlock{ ID::UnlockFormArray };
 		unlock(&a_entry.lock);
 	}
 
 	TESForm* LookupFormByEditorID(const BSFixedString& a_editorID)
 	{
-		const REL::Relocation<abi::LookupFormByEditorID> lookup{ ID::LookupFormByEditorID };
+		static constinit Address<abi::LookupFormByEditorID> lookup{ ID::LookupFormByEditorID };
 		return lookup(&a_editorID);
 	}
 
 	TESForm* LookupFormByID(std::uint32_t a_formID)
 	{
-		const REL::Relocation<abi::LookupFormByID> lookup{ ID::LookupFormByID };
+		static constinit Address<abi::LookupFormByID> lookup{ ID::LookupFormByID };
 		return lookup(a_formID);
 	}
 
 	void GameFixedStringSet(BSFixedString& a_string, const char* a_text, std::uint8_t a_flag)
 	{
-		const REL::Relocation<abi::FixedStringSet> set{ ID::FixedStringSet };
+		static constinit Address<abi::FixedStringSet> set{ ID::FixedStringSet };
 		set(&a_string, a_text, a_flag);
 	}
 
 	void GameFixedStringRelease(BSFixedString& a_string)
 	{
-		const REL::Relocation<abi::FixedStringRelease> release{ ID::FixedStringRelease };
+		static constinit Address<abi::FixedStringRelease> release{ ID::FixedStringRelease };
 		release(&a_string);
 	}
 
@@ -90,7 +95,7 @@ namespace RE
 
 	void* GameHeapAllocate(std::size_t a_size)
 	{
-		const REL::Relocation<abi::Allocate> allocate{ ID::MemoryManagerAllocate };
+		static constinit Address<abi::Allocate> allocate{ ID::MemoryManagerAllocate };
 		return allocate(GetMemoryManager(), a_size, 0, false);
 	}
 
@@ -99,7 +104,7 @@ namespace RE
 		if (!a_block) {
 			return;
 		}
-		const REL::Relocation<abi::Deallocate> deallocate{ ID::MemoryManagerDeallocate };
+		static constinit Address<abi::Deallocate> deallocate{ ID::MemoryManagerDeallocate };
 		deallocate(GetMemoryManager(), a_block, false);
 	}
 
@@ -114,58 +119,69 @@ namespace RE
 
 	SettingCollection* GetSettingCollection()
 	{
-		return ReadGlobal<abi::SettingCollectionGlobal>(ID::SettingCollection);
+		static constinit Address<abi::SettingCollectionGlobal*> global{ ID::SettingCollection };
+		return Read(global);
 	}
 
 	Setting* LookupSettingByName(SettingCollection* a_collection, const char* a_name)
 	{
-		const REL::Relocation<abi::SettingByName> lookup{ ID::SettingByName };
+		static constinit Address<abi::SettingByName> lookup{ ID::SettingByName };
 		return lookup(a_collection, a_name);
 	}
 
 	void NotifySettingChanged(Setting* a_setting)
 	{
-		const REL::Relocation<abi::SettingChanged> changed{ ID::SettingChanged };
+		static constinit Address<abi::SettingChanged> changed{ ID::SettingChanged };
 		changed(a_setting);
 	}
 
 	MessageBoxManager* RefreshMessageBoxManager()
 	{
-		return ReadGlobal<abi::MessageBoxManagerGlobal>(ID::MessageBoxManager);
+		static constinit Address<abi::MessageBoxManagerGlobal*> global{ ID::MessageBoxManager };
+		return Read(global);
 	}
 
 	void CreateMessageBoxData(MessageBoxData& a_data, const char* a_title, const char* a_body, std::int32_t a_arg4, std::int32_t a_arg5)
 	{
-		const REL::Relocation<abi::CreateMessageBoxData> create{ ID::CreateMessageBoxData };
+		static constinit Address<abi::CreateMessageBoxData> create{ ID::CreateMessageBoxData };
 		create(&a_data, a_title, a_body, a_arg4, a_arg5);
 	}
 
 	void ShowMessageBox(MessageBoxManager* a_manager, MessageBoxData& a_data)
 	{
-		const REL::Relocation<abi::ShowMessageBox> show{ ID::ShowMessageBox };
+		static constinit Address<abi::ShowMessageBox> show{ ID::ShowMessageBox };
 		show(a_manager, &a_data);
 	}
 
 	void DestroyMessageBoxData(MessageBoxData& a_data)
 	{
-		const REL::Relocation<abi::DestroyMessageBoxData> destroy{ ID::DestroyMessageBoxData };
+		static constinit Address<abi::DestroyMessageBoxData> destroy{ ID::DestroyMessageBoxData };
 		destroy(&a_data);
 	}
 
 	// The tables themselves sit at their identifiers.
 	const FormTypeInfo* GetFormTypeTable()
 	{
-		return REL::Relocation<const FormTypeInfo*>{ ID::FormTypeNames }.get();
+		static constinit Address<const FormTypeInfo*> table{ ID::FormTypeNames };
+		return table.get();
 	}
 
 	const ScriptFunction* GetScriptFunctionTable()
 	{
-		return REL::Relocation<const ScriptFunction*>{ ID::ScriptFunctions }.get();
+		static constinit Address<const ScriptFunction*> table{ ID::ScriptFunctions };
+		return table.get();
+	}
+
+	abi::ConsolePrint detail::ConsolePrintFunction()
+	{
+		static constinit Address<abi::ConsolePrint> print{ ID::ConsolePrint };
+		return print.get();
 	}
 
 	ConsoleLog* ConsoleLogGet()
 	{
-		return ReadGlobal<abi::ConsoleLogGlobal>(ID::ConsoleLog);
+		static constinit Address<abi::ConsoleLogGlobal*> global{ ID::ConsoleLog };
+		return Read(global);
 	}
 
 	void* BSTArrayHeapAllocator::allocate(std::size_t a_bytes)

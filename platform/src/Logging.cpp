@@ -76,6 +76,11 @@ namespace SFSE
 
 		auto logger = std::make_shared<spdlog::logger>(name, sinks.begin(), sinks.end());
 		logger->set_level(spdlog::level::info);
+		// Every line reaches the file before the logging call returns, so when the game crashes the
+		// lines up to the crash are in the log: that is when the log is read. It costs one write to the
+		// system per line, which only debug mode (a few lines per patch line) notices. Holding lines back
+		// until the end of each patch file, a warning or the fatal-error path makes a debug pass about
+		// three times faster, but a crash in the middle of a file would lose the lines that explain it.
 		logger->flush_on(spdlog::level::info);
 		// Replaces an earlier logger of the same name, so a second set-up starts the log again.
 		spdlog::set_default_logger(std::move(logger));

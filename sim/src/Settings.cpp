@@ -89,6 +89,9 @@ namespace sim::detail
 			break;
 		}
 		}
+		// A name the file repeats keeps its first setting, as a search from the front would find it.
+		_byName.try_emplace(a_name, setting.get());
+		_byAddress.emplace(setting.get(), setting.get());
 		_settings.push_back(std::move(setting));
 	}
 
@@ -125,15 +128,15 @@ namespace sim::detail
 	GameSetting* SettingCollection::Find(std::string_view a_name) const
 	{
 		const std::scoped_lock lock(_mutex);
-		const auto             found = std::ranges::find(_settings, a_name, [](const auto& a_setting) { return std::string_view(a_setting->ownedName); });
-		return found != _settings.end() ? found->get() : nullptr;
+		const auto             found = _byName.find(a_name);
+		return found != _byName.end() ? found->second : nullptr;
 	}
 
 	GameSetting* SettingCollection::FromPointer(const void* a_setting) const
 	{
 		const std::scoped_lock lock(_mutex);
-		const auto             found = std::ranges::find(_settings, a_setting, [](const auto& a_owned) { return static_cast<const void*>(a_owned.get()); });
-		return found != _settings.end() ? found->get() : nullptr;
+		const auto             found = _byAddress.find(a_setting);
+		return found != _byAddress.end() ? found->second : nullptr;
 	}
 
 	void SettingCollection::NotifyChanged(GameSetting& a_setting)

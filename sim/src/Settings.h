@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <RE/Setting.h>
@@ -63,7 +64,7 @@ namespace sim::detail
 	static_assert(offsetof(GameSetting, value) == offsetof(RE::Setting, value));
 	static_assert(offsetof(GameSetting, name) == offsetof(RE::Setting, name));
 
-	// The settings of the world, found by name.
+	// The settings of the world, found by name in a hashed map as the game keeps them.
 	class SettingCollection
 	{
 	public:
@@ -84,9 +85,18 @@ namespace sim::detail
 	private:
 		void Add(const std::string& a_name, const nlohmann::ordered_json& a_value);
 
-		mutable std::mutex                        _mutex;
-		GameHeap&                                 _heap;
-		std::vector<std::unique_ptr<GameSetting>> _settings;
+		// Looks names up as views, without building a string for each lookup.
+		struct NameHash
+		{
+			using is_transparent = void;
+			[[nodiscard]] std::size_t operator()(std::string_view a_name) const noexcept { return std::hash<std::string_view>{}(a_name); }
+		};
+
+		mutable std::mutex                                                       _mutex;
+		GameHeap&                                                                _heap;
+		std::vector<std::unique_ptr<GameSetting>>                                _settings; // world-file order
+		std::unordered_map<std::string, GameSetting*, NameHash, std::equal_to<>> _byName;
+		std::unordered_map<const void*, GameSetting*>                            _byAddress;
 	};
 
 	// Reads the type letter of a setting name; none for a letter the world file does not support.

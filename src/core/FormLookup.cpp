@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 
 #include <RE/GameServices.h>
 #include <RE/TESDataHandler.h>
@@ -34,6 +35,60 @@ namespace LoadedPlugins
 			return entry;
 		}
 
+		// vPlugins by name, built each time Get() refills it, so a lookup costs one hash instead of a walk
+		// over every loaded plugin. The first entry of a name keeps its index, as a walk from the front
+		// finds it. It answers only for the list it was built from.
+		struct NameIndex
+		{
+			std::unordered_map<std::string_view, std::uint8_t> byName;
+			const PluginEntry*                                 entries{ nullptr };
+			std::size_t                                        count{ 0 };
+
+			[[nodiscard]] bool Describes(const std::vector<PluginEntry>& a_plugins) const noexcept
+			{
+				return a_plugins.data() == entries && a_plugins.size() == count;
+			}
+		};
+		NameIndex g_index;
+
+		void BuildIndex()
+		{
+			g_index.byName.clear();
+			g_index.byName.reserve(vPlugins.size());
+			for (const auto& entry : vPlugins) {
+				g_index.byName.try_emplace(std::string_view(entry.name), entry.modIndex);
+			}
+			g_index.entries = vPlugins.data();
+			g_index.count = vPlugins.size();
+		}
+
+		void FillFromLoadedFiles()
+		{
+			const auto* dataHandler = RE::GetDataHandler();
+			if (!dataHandler) {
+				return;
+			}
+			const auto& files = dataHandler->files;
+			LOG_DEBUG("FileCollectionAddress>>{:08X}", reinterpret_cast<std::uintptr_t>(&files));
+			LOG_DEBUG("Loaded files count>>{}", files.size());
+			if (!files.data()) {
+				return;
+			}
+			vPlugins.reserve(files.size());
+
+			// The game counts its files in a byte: the 256th gets 255 (which every reader takes as not
+			// loaded) and the 257th starts again at 0.
+			std::uint8_t modIndex = 0;
+			for (const auto& slot : files) {
+				if (slot) {
+					const auto name = FileName(*slot);
+					LOG_DEBUG("FILE>>{:08X},Name>>{},ModIndex>>{}", reinterpret_cast<std::uintptr_t>(&slot), name, modIndex);
+					vPlugins.push_back(MakeEntry(name, modIndex));
+				}
+				++modIndex;
+			}
+		}
+
 		void ShowEntries()
 		{
 			for (const auto& entry : vPlugins) {
@@ -46,30 +101,8 @@ namespace LoadedPlugins
 	void Get()
 	{
 		vPlugins.clear();
-		const auto* dataHandler = RE::GetDataHandler();
-		if (!dataHandler) {
-			return;
-		}
-		const auto& files = dataHandler->files;
-		LOG_DEBUG("FileCollectionAddress>>{:08X}", reinterpret_cast<std::uintptr_t>(&files));
-		LOG_DEBUG("Loaded files count>>{}", files.size());
-		if (!files.data()) {
-			return;
-		}
-		vPlugins.reserve(files.size());
-
-		// The game counts its files in a byte: the 256th gets 255 (which every reader takes as not
-		// loaded) and the 257th starts again at 0.
-		std::uint8_t modIndex = 0;
-		for (const auto& slot : files) {
-			if (slot) {
-				const auto name = FileName(*slot);
-				LOG_DEBUG("FILE>>{:08X},Name>>{},ModIndex>>{}", reinterpret_cast<std::uintptr_t>(&slot), name, modIndex);
-				vPlugins.push_back(MakeEntry(name, modIndex));
-			}
-			++modIndex;
-		}
-
+		FillFromLoadedFiles();
+		BuildIndex();
 		if (INI::bDebugMode) {
 			ShowEntries();
 		}
@@ -77,6 +110,11 @@ namespace LoadedPlugins
 
 	unsigned char GetModIndex(std::string_view a_name) noexcept
 	{
+		if (g_index.Describes(vPlugins)) {
+			const auto found = g_index.byName.find(a_name);
+			return found == g_index.byName.end() ? kNotLoaded : found->second;
+		}
+		// A list changed since Get() (only tests do that) is searched as it stands.
 		const auto entry = std::ranges::find_if(vPlugins, [&](const PluginEntry& a_entry) {
 			return std::string_view(a_entry.name) == a_name;
 		});

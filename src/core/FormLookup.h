@@ -20,9 +20,11 @@ namespace LoadedPlugins
 
 	inline std::vector<PluginEntry> vPlugins;
 
-	// Refills vPlugins from the game's loaded-file list; once at the start of every pass.
+	// Refills vPlugins from the game's loaded-file list and indexes it by name; once at the start of
+	// every pass.
 	void Get();
-	// The modIndex of the first entry whose name equals a_name exactly, 255 when none does.
+	// The modIndex of the first entry whose name equals a_name exactly, 255 when none does; one hash
+	// lookup however many plugins are loaded.
 	[[nodiscard]] unsigned char GetModIndex(std::string_view a_name) noexcept;
 } // namespace LoadedPlugins
 

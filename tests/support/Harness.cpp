@@ -207,13 +207,13 @@ namespace vtest
 			throw std::runtime_error("bad test world: " + error.ToString());
 		}
 		_game->PublishAddressTable(_folder.root());
-		REL::IDDatabase::reset(); // the plugin code in this binary reads this game's table
+		REL::ReloadAddressLibrary(); // the plugin code in this binary reads this game's table
 	}
 
 	InProcessGame::~InProcessGame()
 	{
 		_game.reset();
-		REL::IDDatabase::reset();
+		REL::ReloadAddressLibrary();
 		std::error_code ignored;
 		fs::current_path(_previousDirectory, ignored);
 	}

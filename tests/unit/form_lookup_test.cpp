@@ -398,6 +398,42 @@ namespace
 		EXPECT_EQ(Input::GetFormFromString(std::string(kept) + "~800"), Named("Far"));
 	}
 
+	// Two plugin names that are the same once cut to the game's name buffer: the first of them is the
+	// one a name finds, as a search from the front finds it.
+	class PluginsCutToOneName : public FormLookupTest
+	{
+	protected:
+		PluginsCutToOneName() :
+			FormLookupTest(fmt::format(R"({{"plugins":["Starfield.esm","{0}A.esm","{0}B.esm"],"settings":{{}},"forms":[
+				{{ "type": "Misc", "plugin": "{0}A.esm", "id": "000800", "editorID": "InFirst" }},
+				{{ "type": "Misc", "plugin": "{0}B.esm", "id": "000800", "editorID": "InSecond" }}]}})",
+									   std::string(300, 'n')))
+		{}
+	};
+
+	TEST_F(PluginsCutToOneName, TheFirstPluginOfANameWins)
+	{
+		ASSERT_EQ(LoadedPlugins::vPlugins.size(), 3u);
+		const std::string cut = LoadedPlugins::vPlugins[1].name;
+		ASSERT_EQ(cut, LoadedPlugins::vPlugins[2].name);
+		EXPECT_EQ(LoadedPlugins::GetModIndex(cut), 1);
+		EXPECT_EQ(Input::GetFormFromString(cut + "~800"), Named("InFirst"));
+	}
+
+	// The name lookup answers for the list as it stands, also when the list changed after the pass
+	// filled it.
+	TEST_F(FormLookupTest, AListChangedAfterTheFillIsSearchedAsItStands)
+	{
+		ASSERT_EQ(LoadedPlugins::GetModIndex("Second.esm"), 2);
+		LoadedPlugins::vPlugins.pop_back();
+		EXPECT_EQ(LoadedPlugins::GetModIndex("Second.esm"), 255);
+		EXPECT_EQ(LoadedPlugins::GetModIndex("Mod A.esp"), 1);
+		LoadedPlugins::vPlugins.clear();
+		EXPECT_EQ(LoadedPlugins::GetModIndex("Starfield.esm"), 255);
+		LoadedPlugins::Get();
+		EXPECT_EQ(LoadedPlugins::GetModIndex("Second.esm"), 2);
+	}
+
 	TEST(HexFormID, WholeTextMustBeHexadecimal)
 	{
 		struct Case

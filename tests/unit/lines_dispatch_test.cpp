@@ -69,14 +69,14 @@ namespace
 		ListDispatch() :
 			_game(World())
 		{
-			REL::IDDatabase::reset(); // this game's address table
+			REL::ReloadAddressLibrary(); // this game's address table
 			INI::bDebugMode = true;
 		}
 		~ListDispatch() override
 		{
 			INI::bDebugMode = false;
 			Input::CustomFilters::vFilters.clear();
-			REL::IDDatabase::reset();
+			REL::ReloadAddressLibrary();
 		}
 
 		RE::TESForm* Form(const std::string& a_editorID)

@@ -52,11 +52,11 @@ namespace
 			fs::create_directories(_root / "Data/SFSE/Plugins");
 			_previous = fs::current_path();
 			fs::current_path(_root);
-			REL::IDDatabase::reset();
+			REL::ReloadAddressLibrary(); // the game services here resolve against this test's tables
 		}
 		void TearDown() override
 		{
-			REL::IDDatabase::reset();
+			REL::ReloadAddressLibrary();
 			fs::current_path(_previous);
 			std::error_code ignored;
 			fs::remove_all(_root, ignored);

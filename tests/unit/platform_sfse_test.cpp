@@ -12,6 +12,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <SFSE/Fatal.h>
 #include <SFSE/Interfaces.h>
 #include <SFSE/Log.h>
 
@@ -140,5 +141,36 @@ namespace
 	TEST_F(PlatformSfseDeathTest, InitWithoutSfseIsFatal)
 	{
 		EXPECT_DEATH(SFSE::Init(nullptr), "Fatal error: The plugin was started without SFSE's load interface");
+	}
+
+	// A game that crashes (here: ends without any clean-up) finds every line logged before it in the
+	// file; so does one that ends on the kit's fatal error, whose own line comes last.
+	TEST_F(PlatformSfseDeathTest, EveryLineIsInTheLogWhenTheGameCrashes)
+	{
+		EXPECT_EXIT(
+			{
+				SFSE::InitLogging();
+				spdlog::info("first line");
+				spdlog::info("last line before the crash");
+				std::_Exit(3);
+			},
+			testing::ExitedWithCode(3), "");
+		std::string log = ReadLog();
+		EXPECT_NE(log.find("first line"), std::string::npos);
+		EXPECT_NE(log.find("last line before the crash"), std::string::npos);
+
+		EXPECT_DEATH(
+			{
+				SFSE::InitLogging();
+				spdlog::info("line before the fatal error");
+				SFSE::Fatal("the test's fatal error");
+			},
+			"the test's fatal error");
+		log = ReadLog();
+		const auto before = log.find("line before the fatal error");
+		const auto fatal = log.find("the test's fatal error");
+		ASSERT_NE(before, std::string::npos);
+		ASSERT_NE(fatal, std::string::npos);
+		EXPECT_LT(before, fatal);
 	}
 } // namespace

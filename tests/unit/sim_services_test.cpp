@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <RE/GameServices.h>
 #include <REL/Relocation.h>
@@ -28,8 +29,8 @@ namespace
 	class SimServices : public testing::Test
 	{
 	protected:
-		SimServices() { REL::IDDatabase::reset(); }
-		~SimServices() override { REL::IDDatabase::reset(); }
+		SimServices() { REL::ReloadAddressLibrary(); }
+		~SimServices() override { REL::ReloadAddressLibrary(); }
 
 		sim::Game& game() { return _game.game(); }
 
@@ -146,6 +147,44 @@ namespace
 		int notASetting = 0;
 		RE::NotifySettingChanged(reinterpret_cast<RE::Setting*>(&notASetting));
 		EXPECT_EQ(game().Faults().size(), 1u);
+	}
+
+	// Names that are prefixes of one another, among many: each finds its own setting and nothing else
+	// does; a change is counted only for a setting's own address; the world keeps the file's order.
+	TEST(SimSettings, EachNameFindsItsOwnSettingAmongMany)
+	{
+		constexpr int            kCount = 300;
+		std::vector<std::string> names;
+		std::string              settings;
+		for (int i = 0; i < kCount; ++i) {
+			names.push_back("fSetting" + std::to_string(i)); // fSetting1 is a prefix of fSetting10 and fSetting100
+			settings += (i ? "," : "") + ("\"" + names.back() + "\": " + std::to_string(i));
+		}
+		vtest::InProcessGame         inProcess(R"({"plugins":["Starfield.esm"],"settings":{)" + settings + "}}");
+		RE::SettingCollection* const collection = RE::GetSettingCollection();
+
+		for (int i = 0; i < kCount; ++i) {
+			const auto* setting = reinterpret_cast<const PluginSetting*>(RE::LookupSettingByName(collection, names[i].c_str()));
+			ASSERT_NE(setting, nullptr) << names[i];
+			EXPECT_STREQ(setting->name, names[i].c_str());
+			EXPECT_EQ(setting->value.f, static_cast<float>(i));
+		}
+		for (const char* missing : { "fSetting", "fSetting300", "FSetting1", "fsetting1", "fSetting1 ", " fSetting1", "" }) {
+			EXPECT_EQ(RE::LookupSettingByName(collection, missing), nullptr) << '"' << missing << '"';
+		}
+
+		auto* const first = reinterpret_cast<std::byte*>(RE::LookupSettingByName(collection, "fSetting0"));
+		RE::NotifySettingChanged(reinterpret_cast<RE::Setting*>(first));
+		RE::NotifySettingChanged(reinterpret_cast<RE::Setting*>(first + 8)); // inside the setting, not its start
+		EXPECT_EQ(inProcess.game().SettingChangedCount("fSetting0"), 1);
+		EXPECT_EQ(inProcess.game().Faults().size(), 1u);
+
+		const auto               written = nlohmann::ordered_json::parse(inProcess.game().ToJson())["settings"];
+		std::vector<std::string> order;
+		for (const auto& [name, value] : written.items()) {
+			order.push_back(name);
+		}
+		EXPECT_EQ(order, names);
 	}
 
 	TEST_F(SimServices, ConsoleRecordsFormattedLinesAndTellsTheObserver)

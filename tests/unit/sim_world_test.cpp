@@ -897,7 +897,7 @@ namespace
 			]
 		}})",
 												   longName));
-		REL::IDDatabase::reset();
+		REL::ReloadAddressLibrary();
 		const sim::Game&          game = inProcess.game();
 		RE::TESDataHandler* const handler = RE::GetDataHandler();
 		ASSERT_NE(handler, nullptr);
@@ -939,7 +939,7 @@ namespace
 	TEST(SimWorld, LookupsAreCounted)
 	{
 		vtest::InProcessGame inProcess(WithForms(R"({ "type": "Weapon", "plugin": "Mod.esp", "id": "1", "editorID": "Gun" })"));
-		REL::IDDatabase::reset();
+		REL::ReloadAddressLibrary();
 		const sim::Game&  game = inProcess.game();
 		RE::BSFixedString name{};
 		RE::GameFixedStringSet(name, "Gun");

@@ -9,7 +9,7 @@
 #include "RE/IDs.h"
 
 // The plugin's calls into the game. Each is a thin wrapper that resolves its address-library
-// identifier at the call, the way the kit does.
+// identifier once, at its first call, and keeps the address, the way the kit's relocations do.
 namespace RE
 {
 	[[nodiscard]] TESDataHandler* GetDataHandler();
@@ -44,6 +44,11 @@ namespace RE
 
 	[[nodiscard]] ConsoleLog* ConsoleLogGet();
 
+	namespace detail
+	{
+		[[nodiscard]] abi::ConsolePrint ConsolePrintFunction();
+	} // namespace detail
+
 	// printf-style print of one console line. User text must be an argument, never the format. Only what
 	// a C variadic call passes as it is may be an argument: a std::string or a string_view would be read
 	// as a pointer and print garbage, so they are refused when the call is compiled.
@@ -52,7 +57,6 @@ namespace RE
 	{
 		static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args> || std::is_enum_v<Args>)&&...),
 					  "console arguments are numbers, pointers or enums; pass text as .c_str() / .data() with \"%s\"");
-		const REL::Relocation<abi::ConsolePrint> print{ ID::ConsolePrint };
-		print(ConsoleLogGet(), a_format, a_args...);
+		detail::ConsolePrintFunction()(ConsoleLogGet(), a_format, a_args...);
 	}
 } // namespace RE

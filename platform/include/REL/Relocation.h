@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,5 +70,57 @@ namespace REL
 
 	private:
 		std::uintptr_t _address;
+	};
+
+	namespace detail
+	{
+		// Counts the address tables this module has used; an address resolved from an older one is
+		// resolved again.
+		inline std::atomic<std::uint32_t> g_addressTable{ 1 };
+	} // namespace detail
+
+	// Forgets the loaded address table and every address resolved from it, so that the next use reads
+	// the file again and resolves again: for a process that publishes a new table (a test's next game).
+	inline void ReloadAddressLibrary() noexcept
+	{
+		IDDatabase::reset();
+		detail::g_addressTable.fetch_add(1, std::memory_order_acq_rel);
+	}
+
+	// A game address resolved at its first use and kept, as the kit keeps a relocation it makes once
+	// (a static REL::Relocation): every later use costs no lookup. Safe to use from several threads;
+	// two first uses at once resolve to the same address.
+	template <class T>
+	class CachedRelocation
+	{
+	public:
+		constexpr explicit CachedRelocation(ID a_id) noexcept :
+			_id(a_id)
+		{}
+		CachedRelocation(const CachedRelocation&) = delete;
+		CachedRelocation& operator=(const CachedRelocation&) = delete;
+
+		[[nodiscard]] std::uintptr_t address() const
+		{
+			const auto table = detail::g_addressTable.load(std::memory_order_acquire);
+			if (_table.load(std::memory_order_acquire) != table) {
+				_address.store(_id.address(), std::memory_order_relaxed);
+				_table.store(table, std::memory_order_release);
+			}
+			return _address.load(std::memory_order_relaxed);
+		}
+		[[nodiscard]] T get() const { return reinterpret_cast<T>(address()); }
+
+		template <class... Args>
+		requires std::is_pointer_v<T> && std::is_function_v<std::remove_pointer_t<T>>
+		decltype(auto) operator()(Args&&... a_args) const
+		{
+			return get()(std::forward<Args>(a_args)...);
+		}
+
+	private:
+		ID                                  _id;
+		mutable std::atomic<std::uintptr_t> _address{ 0 };
+		mutable std::atomic<std::uint32_t>  _table{ 0 }; // 0: not resolved yet
 	};
 } // namespace REL

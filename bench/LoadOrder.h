@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <RE/FormType.h>
+
+// Synthetic load orders: a world of N forms over every form type the simulated game can hold, P
+// plugins and S game settings, and patch folders of M lines in a chosen mix of line kinds.
+namespace bench
+{
+	struct Size
+	{
+		std::size_t forms;
+		std::size_t lines;
+		std::size_t plugins;
+		std::size_t settings;
+
+		[[nodiscard]] bool operator==(const Size&) const = default;
+	};
+
+	// One form of the world as a patch line names it.
+	struct FormEntry
+	{
+		RE::FormType  type;
+		std::uint32_t plugin; // index into World::plugins
+		std::uint32_t localID;
+		std::string   editorID;
+	};
+
+	struct SettingEntry
+	{
+		std::string name; // its first letter is its type: b, i, u, f or s
+	};
+
+	struct World
+	{
+		std::string               json;
+		std::vector<std::string>  plugins;
+		std::vector<FormEntry>    forms;
+		std::vector<SettingEntry> settings;
+		// Indexes into forms, per form-type number, for the types a patch line can target.
+		std::vector<std::vector<std::size_t>> targetsByType;
+		std::vector<RE::FormType>             targetTypes;
+
+		[[nodiscard]] std::size_t FormsOfType(RE::FormType a_type) const;
+	};
+
+	// How often each line kind occurs in a mix; only the ratios count.
+	struct LineWeights
+	{
+		unsigned editorID{ 0 };  // "EditorID|mod(v)"
+		unsigned formID{ 0 };    // "Plugin.esm~hex|mod(v)"
+		unsigned list{ 0 };      // "+A,B,...|mod(v)"
+		unsigned selection{ 0 }; // "*|mod(v)": every form of the section's type
+		unsigned setting{ 0 };   // "[GameSettings]" numbers, texts and name lists
+	};
+
+	// A mix of the benchmark: one small table entry. Its line count is the benchmark's M divided by
+	// lineDivisor, because some kinds do much more work per line than others.
+	struct Mix
+	{
+		std::string_view name;
+		std::string_view description;
+		LineWeights      weights;
+		std::size_t      linesPerFile{ 0 }; // 0: one file holds every line
+		std::size_t      lineDivisor{ 1 };
+		bool             debugMode{ false };
+	};
+
+	struct PatchFile
+	{
+		std::string name;
+		std::string text;
+	};
+
+	struct PatchFolder
+	{
+		std::vector<PatchFile> files;
+		std::size_t            lines{ 0 };
+		std::size_t            bytes{ 0 };
+		std::size_t            largestSelection{ 0 }; // forms of the largest list one line selects
+	};
+
+	[[nodiscard]] World       GenerateWorld(const Size& a_size);
+	[[nodiscard]] PatchFolder GeneratePatches(const World& a_world, const Mix& a_mix, std::size_t a_lines);
+
+	// The name of the member a line of this type changes, and the text of its value.
+	[[nodiscard]] std::string_view ModifierNameOf(RE::FormType a_type);
+} // namespace bench
