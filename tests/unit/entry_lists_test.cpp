@@ -641,6 +641,26 @@ namespace
 											}));
 	}
 
+	// Effect items name their element "data": the frame hands it to the action all the same.
+	struct LowerCaseEntry
+	{
+		bool             valid;
+		RE::PerkRankData data;
+	};
+	LowerCaseEntry ParseLowerCase(std::string_view a_entry)
+	{
+		const auto parsed = Input::PerkRankData::GetFromString<false>(a_entry);
+		return { parsed.valid, parsed.Data };
+	}
+
+	TEST(EntryListFrame, AnEntryWhoseElementIsNamedDataInLowerCase)
+	{
+		ListWorld world(Holder("NPC", { { "perks", ListJson(kPerks, "PerkA:1") } }));
+		NonForm::_AddRemoveInsert(Npc(world).perks, "PerkB:2,x", NonForm::Add, ParseLowerCase);
+		NonForm::_ReplaceInArray(Npc(world).perks, "PerkA:1,PerkA:3", NonForm::Replace, ParseLowerCase);
+		EXPECT_EQ(kPerks.render(world), "PerkA:3,PerkB:2");
+	}
+
 	// Equality reads through no pointer it does not have to, and a replace writes only its fields.
 
 	TEST(EntryEquality, AnInventoryElementWithExtraDataIsNeverMatched)

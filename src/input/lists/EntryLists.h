@@ -32,9 +32,20 @@ namespace Input::ElementOperators
 
 namespace Input::ArrayNonForm
 {
-	// The Data member of a parsed entry: the element it becomes.
+	// What a parsed entry holds after its valid flag: its Data (data for effect items), the element
+	// it becomes.
 	template <class Parsed>
-	using DataOf = std::remove_cvref_t<decltype(std::declval<Parsed&>().Data)>;
+	decltype(auto) EntryData(Parsed& a_parsed) noexcept
+	{
+		if constexpr (requires { a_parsed.Data; }) {
+			return (a_parsed.Data);
+		} else {
+			return (a_parsed.data);
+		}
+	}
+
+	template <class Parsed>
+	using DataOf = std::remove_reference_t<decltype(EntryData(std::declval<Parsed&>()))>;
 
 	// Cuts the value at every ",", parses each piece and applies the action to each valid entry, in
 	// order. A refused piece is skipped (its parser has reported it).
@@ -47,7 +58,7 @@ namespace Input::ArrayNonForm
 				return;
 			}
 			LOG_DEBUG("Decoded object found");
-			a_action(a_list, entry.Data);
+			a_action(a_list, EntryData(entry));
 		});
 	}
 
@@ -68,7 +79,7 @@ namespace Input::ArrayNonForm
 		if (!replacement.valid) {
 			return;
 		}
-		a_replacer(a_list, old.Data, replacement.Data);
+		a_replacer(a_list, EntryData(old), EntryData(replacement));
 	}
 
 	namespace detail
