@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 namespace RE
@@ -43,16 +44,18 @@ namespace RE
 
 		void push_back(const T& a_value) { insert(end(), a_value); }
 
-		// Inserts before a_pos; the array grows on the heap of its allocator.
+		// Inserts before a_pos; the array grows on the heap of its allocator. The element is copied byte
+		// for byte, padding included, so what the game reads is exactly what was built.
 		iterator insert(const_iterator a_pos, const T& a_value)
 		{
-			const auto index = static_cast<size_type>(a_pos - _data);
-			const T    copy = a_value; // a_value may live inside the old block
+			const auto    index = static_cast<size_type>(a_pos - _data);
+			unsigned char copy[sizeof(T)]; // a_value may live inside the old block
+			std::memcpy(copy, std::addressof(a_value), sizeof(T));
 			if (_size == _capacity) {
 				grow(_capacity ? _capacity * 2 : 4);
 			}
 			std::memmove(_data + index + 1, _data + index, sizeof(T) * (_size - index));
-			_data[index] = copy;
+			std::memcpy(static_cast<void*>(_data + index), copy, sizeof(T));
 			++_size;
 			return _data + index;
 		}

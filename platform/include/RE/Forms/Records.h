@@ -246,6 +246,7 @@ public:
 		std::byte     unk10[0x8]; // 10
 	};
 	static_assert(offsetof(QuestEntry, hours) == 0x08);
+	static_assert(offsetof(QuestEntry, unk10) == 0x10);
 	static_assert(sizeof(QuestEntry) == 0x18);
 
 	std::byte                 pad30[0x18];         // 30
