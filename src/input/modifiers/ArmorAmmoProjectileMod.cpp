@@ -7,6 +7,8 @@
 #include "core/Sections.h"
 #include "core/Values.h"
 #include "input/lists/AttachParents.h"
+#include "input/lists/EntryLists.h"
+#include "input/lists/FormLists.h"
 #include "input/modifiers/ModifierSwitches.h"
 
 // The modifiers of armors, ammunition, projectiles and object modifications. Armors have one switch on
@@ -37,6 +39,12 @@ namespace Input::ProcessModifiers
 			return ApplyMemberNumberMofidier(a_value, a_form->value);
 		case "weight"_h:
 			return ApplyMemberNumberMofidier(a_value, a_form->weight);
+		case "kwd_add"_h:
+			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, a_value, KeywordsArray::AddKeywordToArray);
+		case "kwd_rmv"_h:
+			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, a_value, KeywordsArray::RemoveKeywordFromArray);
+		case "kwd_rpl"_h:
+			return KeywordsArray::ReplaceKeywordInArray(a_form->keywords, a_value);
 		case "kwd_clr"_h:
 			return a_form->keywords.clear();
 		case "add_APPR"_h:
@@ -66,6 +74,12 @@ namespace Input::ProcessModifiers
 			return ApplyMemberNumberMofidier(a_value, a_form->weight);
 		case "proj"_h:
 			return SetFormFromModifier(a_form->projectile, a_value);
+		case "kwd_add"_h:
+			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, ValueText(a_value), KeywordsArray::AddKeywordToArray);
+		case "kwd_rmv"_h:
+			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, ValueText(a_value), KeywordsArray::RemoveKeywordFromArray);
+		case "kwd_rpl"_h:
+			return KeywordsArray::ReplaceKeywordInArray(a_form->keywords, ValueText(a_value));
 		case "kwd_clr"_h:
 			return a_form->keywords.clear();
 		default:
@@ -118,6 +132,14 @@ namespace Input::ProcessModifiers
 			return SFString::Set(a_form->model, ValueText(a_value));
 		case "name"_h:
 			return SFString::Set(a_form->fullName, ValueText(a_value));
+		case "incl_add"_h:
+			return ArrayNonForm::_AddRemoveInsert(a_form->includes, ValueText(a_value), ArrayNonForm::Add, ObjectModification::GetFromString<false>);
+		case "incl_rmv"_h:
+			return ArrayNonForm::_AddRemoveInsert(a_form->includes, ValueText(a_value), ArrayNonForm::Remove, ObjectModification::GetFromString<false>);
+		case "incl_rpl"_h:
+			return ArrayNonForm::_ReplaceInArray(a_form->includes, ValueText(a_value), ArrayNonForm::Replace, ObjectModification::GetFromString<false>);
+		case "incl_clr"_h:
+			return ArrayNonForm::_Clear(a_form->includes);
 		default:
 			return ReportUnknownModifier(*a_form);
 		}

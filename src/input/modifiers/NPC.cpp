@@ -5,7 +5,10 @@
 
 #include "core/CachedValues.h"
 #include "core/Sections.h"
+#include "core/Log.h"
 #include "core/Values.h"
+#include "input/lists/EntryLists.h"
+#include "input/lists/FormLists.h"
 #include "input/modifiers/ModifierSwitches.h"
 
 // The modifiers of actor base forms: one switch on the value text for single forms and lists alike,
@@ -16,6 +19,8 @@ namespace Input::ProcessModifiers
 
 	// The name of the legend-chance modifier is ours; what the switch must answer to is its hash.
 	static_assert("legn_chance"_h == 0x1F1D5478);
+
+	constexpr unsigned char kHeadPart = static_cast<unsigned char>(RE::FormType::HeadPart);
 
 	void ProcessModifier(std::uint32_t a_hash, std::string_view a_value, RE::TESNPC* a_form)
 	{
@@ -55,10 +60,62 @@ namespace Input::ProcessModifiers
 			return SetFormFromModifier(a_form->sleepOutfit, a_value);
 		case "crm_fact"_h:
 			return SetFormFromModifier(a_form->crimeFaction, a_value);
+		case "kwd_add"_h:
+			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, a_value, KeywordsArray::AddKeywordToArray);
+		case "kwd_rmv"_h:
+			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, a_value, KeywordsArray::RemoveKeywordFromArray);
+		case "kwd_rpl"_h:
+			return KeywordsArray::ReplaceKeywordInArray(a_form->keywords, a_value);
 		case "kwd_clr"_h:
 			return a_form->keywords.clear();
+		case "add_perk"_h:
+			return ArrayNonForm::_AddRemoveInsert(a_form->perks, a_value, ArrayNonForm::Add, PerkRankData::GetFromString<false>);
+		case "rmv_perk"_h:
+			return ArrayNonForm::_AddRemoveInsert(a_form->perks, a_value, ArrayNonForm::Remove, PerkRankData::GetFromString<false>);
+		case "rpl_perk"_h:
+			return ArrayNonForm::_ReplaceInArray(a_form->perks, a_value, ArrayNonForm::Replace, PerkRankData::GetFromString<false>);
+		case "clr_perk"_h:
+			return ArrayNonForm::_Clear(a_form->perks);
+		case "add_fact"_h:
+			return ArrayNonForm::_AddRemoveInsert(a_form->factions, a_value, ArrayNonForm::Add, Factions::GetFromString<false>);
+		case "rmv_fact"_h:
+			return ArrayNonForm::_AddRemoveInsert(a_form->factions, a_value, ArrayNonForm::Remove, Factions::GetFromString<false>);
+		case "rpl_fact"_h:
+			return ArrayNonForm::_ReplaceInArray(a_form->factions, a_value, ArrayNonForm::Replace, Factions::GetFromString<false>);
+		case "clr_fact"_h:
+			return ArrayNonForm::_Clear(a_form->factions);
+		case "add_hdpt"_h:
+			return Array::AddRemoveInArray(a_form->headParts, a_value, Array::PushToArray<RE::BGSHeadPart>, kHeadPart);
+		case "rmv_hdpt"_h:
+			return Array::AddRemoveInArray(a_form->headParts, a_value, Array::RemoveFromArray<RE::BGSHeadPart>, kHeadPart);
+		case "rpl_hdpt"_h:
+			return Array::ReplaceFormInArray(a_form->headParts, a_value, kHeadPart);
 		case "clr_hdpt"_h:
 			return a_form->headParts.clear();
+		case "item_add"_h:
+			return ArrayNonForm::_AddRemoveInsert(a_form->inventory, a_value, ArrayNonForm::Add, ContainerItem::GetFromString<false>);
+		case "item_rmv"_h:
+			return ArrayNonForm::_AddRemoveInsert(a_form->inventory, a_value, ArrayNonForm::Remove, ContainerItem::GetFromString<false>);
+		case "item_rpl"_h:
+			return ArrayNonForm::_ReplaceInArray(a_form->inventory, a_value, ArrayNonForm::Replace, ContainerItem::GetFromString<false>);
+		case "item_clr"_h:
+			return ArrayNonForm::_Clear(a_form->inventory);
+		case "prop_add"_h:
+			return ArrayNonForm::_AddRemoveInsert(a_form->properties, a_value, ArrayNonForm::Add, Properties::GetFromString<false, float>);
+		case "prop_rmv"_h:
+			if (!a_form->properties) {
+				LOG_DEBUG("Property array in {:08X} doesn't exist for item to be removed.", a_form->GetFormID());
+				return;
+			}
+			return ArrayNonForm::_AddRemoveInsert(a_form->properties, a_value, ArrayNonForm::Remove, Properties::GetFromString<false, float>);
+		case "prop_rpl"_h:
+			return ArrayNonForm::_ReplaceInArray(a_form->properties, a_value, ArrayNonForm::Replace, Properties::GetFromString<false, float>);
+		case "prop_clr"_h:
+			if (!a_form->properties) {
+				LOG_DEBUG("Property array in {:08X} doesn't exist to be cleared.", a_form->GetFormID());
+				return;
+			}
+			return ArrayNonForm::_Clear(a_form->properties);
 		default:
 			return ReportUnknownModifier(*a_form);
 		}
