@@ -1,7 +1,6 @@
 #include "input/lists/Conditions.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include <RE/Forms.h>
 #include <RE/GameServices.h>
@@ -376,7 +375,6 @@ namespace Input::Condition
 	TESConditionItemFromString GetTESConditionItemFromString(std::string_view a_item)
 	{
 		TESConditionItemFromString result;
-		std::memset(&result.item, 0, sizeof(result.item));
 		result.valid = ItemParser(a_item, result).Parse();
 		return result;
 	}

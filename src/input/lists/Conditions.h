@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -27,7 +28,10 @@ namespace Input::Condition
 			char text[kMaxStringLength + 1]{};
 		};
 
-		RE::TESConditionItem           item; // zeroed by the parser
+		// The image starts as zero bytes, padding and the unused half of the value included.
+		TESConditionItemFromString() noexcept { std::memset(&item, 0, sizeof(item)); }
+
+		RE::TESConditionItem           item;
 		bool                           valid{ false };
 		std::array<StringParameter, 2> strings{};
 	};
