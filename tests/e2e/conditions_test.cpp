@@ -96,7 +96,7 @@ namespace
 		{ "RunOnComparesCase", "subject:SimAlwaysTrue:=:1:0:0", { "Invalid RunOn object>>subject" }, "" },
 		{ "RunOnReferenceRefused", "Reference:SimAlwaysTrue:=:1:0:0", { "References are not supported atm.", "Invalid RunOn object>>Reference" }, "" },
 		{ "NoFunctionField", "Subject:SimAlwaysTrue", { "COND::No properties for function>>Subject:SimAlwaysTrue" }, "" },
-		{ "UnknownFunction", "Subject:GetLevel:=:1:0:0", { "Specified function doesn't exist>>GetLevel" }, "" },
+		{ "UnknownFunction", "Subject:SimNoSuchTest:=:1:0:0", { "Specified function doesn't exist>>SimNoSuchTest" }, "" },
 		{ "FunctionComparesCase", "Subject:simalwaystrue:=:1:0:0", { "Specified function doesn't exist>>simalwaystrue" }, "" },
 		{ "UnnamedRowIsNoFunction", "Subject::=:1:0:0", { "Specified function doesn't exist>>" }, "" },
 		{ "NoOperatorField", "Subject:SimAlwaysTrue:=", { "COND::No properties for Compare operator>>Subject:SimAlwaysTrue:=" }, "" },
