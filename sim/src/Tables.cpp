@@ -20,6 +20,8 @@ namespace sim::detail
 		{
 			std::string_view             name;
 			std::array<ParameterKind, 2> parameters{};
+			// False for a row that gives its parameter count but no parameters.
+			bool publishesParameters{ true };
 		};
 
 		// Our own names; the first few read like functions a condition would test and take each kind
@@ -34,7 +36,51 @@ namespace sim::detail
 			{ "SimRollDice", { Integer } },
 			{ "SimIsNamedForm", { String } },
 			{ "SimTestFlagWord", { Integer, Integer } },
+			{ "SimReadsOddParameter", { Unknown } },
+			{ "SimHidesItsParameter", {}, false },
+			{ "SimComparesNames", { String, String } },
+			{ "SimScalesForm", { Form, Float } },
 		};
+
+		// Rows further down that the game's table has too: one without a name, and a name used again
+		// (which keeps meaning the first row of that name).
+		constexpr std::size_t      kUnnamedRow = 950;
+		constexpr std::size_t      kRepeatedNameRow = 951;
+		constexpr std::string_view kRepeatedName = "SimRollDice";
+
+		// The game's parameter-type code for each kind: a text, an integer, a float, a keyword form,
+		// and a code that no condition reader takes.
+		constexpr std::uint32_t TypeCode(ParameterKind a_kind) noexcept
+		{
+			switch (a_kind) {
+			case String:
+				return 0;
+			case Integer:
+				return 1;
+			case Float:
+				return 2;
+			case Form:
+				return 4;
+			case Unknown:
+			case None:
+				break;
+			}
+			return 12;
+		}
+
+		std::string RowName(std::size_t a_index)
+		{
+			if (a_index < std::size(kNamedScriptFunctions)) {
+				return std::string(kNamedScriptFunctions[a_index].name);
+			}
+			if (a_index == kUnnamedRow) {
+				return {};
+			}
+			if (a_index == kRepeatedNameRow) {
+				return std::string(kRepeatedName);
+			}
+			return fmt::format("SimFunction{:03}", a_index);
+		}
 
 		std::uint32_t Pack(std::string_view a_signature)
 		{
@@ -66,18 +112,42 @@ namespace sim::detail
 
 		struct ScriptFunctions
 		{
+			using Parameters = std::array<RE::ScriptParameter, 2>;
+
 			std::vector<std::string>                                 names;
+			std::array<Parameters, std::size(kNamedScriptFunctions)> parameters{};
 			std::array<RE::ScriptFunction, RE::kScriptFunctionCount> rows{};
 
 			ScriptFunctions()
 			{
 				names.reserve(RE::kScriptFunctionCount);
 				for (std::size_t index = 0; index < RE::kScriptFunctionCount; ++index) {
-					names.push_back(index < std::size(kNamedScriptFunctions) ? std::string(kNamedScriptFunctions[index].name) : fmt::format("SimFunction{:03}", index));
+					names.push_back(RowName(index));
 				}
 				for (std::size_t index = 0; index < RE::kScriptFunctionCount; ++index) {
 					rows[index].name = names[index].c_str();
 				}
+				for (std::size_t index = 0; index < std::size(kNamedScriptFunctions); ++index) {
+					Publish(rows[index], parameters[index], kNamedScriptFunctions[index]);
+				}
+			}
+
+			// The parameters a function takes, in order; a row that hides them still counts one.
+			static void Publish(RE::ScriptFunction& a_row, Parameters& a_parameters, const NamedFunction& a_function)
+			{
+				if (!a_function.publishesParameters) {
+					a_row.numParameters = 1;
+					return;
+				}
+				std::uint16_t count = 0;
+				for (const ParameterKind kind : a_function.parameters) {
+					if (kind == None) {
+						break;
+					}
+					a_parameters[count++].typeCode = TypeCode(kind);
+				}
+				a_row.numParameters = count;
+				a_row.parameters = count ? a_parameters.data() : nullptr;
 			}
 		};
 	} // namespace

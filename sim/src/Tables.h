@@ -12,7 +12,9 @@ namespace sim::detail
 	[[nodiscard]] const RE::FormTypeInfo*   FormTypeTable() noexcept;
 	[[nodiscard]] const RE::ScriptFunction* ScriptFunctionTable() noexcept;
 
-	// How a script function takes each of its two condition parameters; None where it has none.
+	// How a script function takes each of its two condition parameters; None where it has none (or
+	// where the table gives its count without the parameters). Unknown is a parameter whose type code
+	// no condition reader knows; its slot holds a 32-bit number.
 	enum class ParameterKind : std::uint8_t
 	{
 		None,
@@ -20,6 +22,7 @@ namespace sim::detail
 		Integer,
 		Float,
 		String,
+		Unknown,
 	};
 	[[nodiscard]] std::array<ParameterKind, 2> ScriptFunctionParameters(std::uint16_t a_index) noexcept;
 } // namespace sim::detail

@@ -264,6 +264,7 @@ namespace sim::detail
 		case ParameterKind::Form:
 			return Store(a_place, ResolveFormText(a_value, kAnyForm, a_where));
 		case ParameterKind::Integer:
+		case ParameterKind::Unknown:
 			return Store(a_place, IntegerFromJson<std::int32_t>(a_value, a_where));
 		case ParameterKind::Float:
 			return Store(a_place, FloatFromJson(a_value, a_where));
@@ -431,6 +432,7 @@ namespace sim::detail
 		case ParameterKind::Form:
 			return FormToText(Read<const void*>(a_place));
 		case ParameterKind::Integer:
+		case ParameterKind::Unknown:
 			return Read<std::int32_t>(a_place);
 		case ParameterKind::Float:
 			return FloatToJson(Read<float>(a_place));

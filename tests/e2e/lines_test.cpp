@@ -100,7 +100,7 @@ namespace
 		}
 		text += "[Reference]\nFormActor|mod(actor)\n";
 		text += "[GameSettings]\nfA|5\n";
-		text += "[Condition]\nMyCondition|Subject:GetLevel:>=:5::\n";
+		text += "[Condition]\nMyCondition|Subject:SimRollDice:>=:5:6:0\n";
 		text += "[Filters]\nWeapon|+FormWeapon|MyWeapons\n";
 		text += "[Debug]\nFormWeapon|ignored(1)\n";
 
@@ -121,6 +121,7 @@ namespace
 		expected.push_back(UnknownModifierReport("ACHR", kActorID)); // actors are references
 		EXPECT_EQ(Setting(session, "fA"), "5");
 		EXPECT_TRUE(Contains(log, "Added new filter>>MyWeapons, forms>>1\n")) << log;
+		EXPECT_TRUE(Contains(log, "Added new condition with name>>MyCondition, entries count>>1\n")) << log;
 		// A debug line queues its form for the dump after the pass.
 		EXPECT_LT(At(log, "Outputting all forms after changes, count>>1\n"), At(log, "Outputting all forms after changes - END.\n"));
 		std::vector<std::string> reports;
@@ -167,7 +168,7 @@ namespace
 		{ "UnknownCustomFilter", "[Weapon]\n^Mine|a(1)", 2, "Cannot find a filter with name>>Mine", "", false },
 		{ "GameSettingsTakeEveryTarget", "[GameSettings]\n*fA|5", 2, "Game setting with name *fA doesn't exists.", "", false },
 		// A target that would mean a custom filter or a list elsewhere is the handler's own text here.
-		{ "ConditionsTakeEveryTarget", "[Condition]\n^c|x", 0, "", "", false },
+		{ "ConditionsTakeEveryTarget", "[Condition]\n^c|Subject:SimAlwaysTrue:=:1:0:0", 0, "", "Added new condition with name>>^c, entries count>>1", false },
 		{ "FiltersTakeEveryTarget", "[Filters]\n+w|x", 2, "No filter section with that name found>>+w.", "", false },
 		{ "ReferenceOfAnotherType", "[Reference]\nFormWeapon|a(1)", 2, "This forms has type of >>48 - not actor or ref", "", false },
 		{ "ReferencesTakeNoFilters", "[Reference]\n*|a(1)", 2, "Cannot find specified form from line>>*", "", false },

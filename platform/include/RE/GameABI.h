@@ -34,14 +34,36 @@ namespace RE
 	};
 	static_assert(sizeof(FormTypeInfo) == 16);
 
-	// One row of the game's script-function table.
+	// One parameter of a script function: what the function takes, as the game's parameter-type code.
+	struct ScriptParameter
+	{
+		std::byte     pad00[0x8]; // 00
+		std::uint32_t typeCode;   // 08
+		std::byte     pad0C[0x4]; // 0C
+	};
+	static_assert(offsetof(ScriptParameter, typeCode) == 0x08);
+	static_assert(sizeof(ScriptParameter) == 0x10);
+
+	// One row of the game's script-function table; conditions name a function by its row.
 	struct ScriptFunction
 	{
-		const char* name;     // 00
-		std::byte   rest[80]; // 08
+		const char*      name;          // 00
+		std::byte        pad08[0x1A];   // 08
+		std::uint16_t    numParameters; // 22
+		std::byte        pad24[0x4];    // 24
+		ScriptParameter* parameters;    // 28: numParameters of them, or null
+		std::byte        pad30[0x28];   // 30
 	};
+	static_assert(offsetof(ScriptFunction, name) == 0x00);
+	static_assert(offsetof(ScriptFunction, numParameters) == 0x22);
+	static_assert(offsetof(ScriptFunction, parameters) == 0x28);
 	static_assert(sizeof(ScriptFunction) == 88);
 	inline constexpr std::size_t kScriptFunctionCount = 961;
+
+	namespace Script
+	{
+		using SCRIPT_FUNCTION = ScriptFunction;
+	} // namespace Script
 
 	namespace abi
 	{

@@ -1,0 +1,8 @@
+#include "input/debug/ConditionOutput.h"
+
+namespace Input::Condition
+{
+	void OutputTESConditionItem(const RE::TESConditionItem*)
+	{
+	}
+} // namespace Input::Condition
