@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <RE/GameServices.h>
+#include <RE/TESDataHandler.h>
 #include <REL/Relocation.h>
 #include <fmt/format.h>
 
@@ -16,6 +18,7 @@
 #include "core/Lines.h"
 #include "input/debug/Debug.h"
 #include "input/filters/CustomFilters.h"
+#include "input/filters/Filters.h"
 #include "input/lists/Conditions.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
@@ -150,6 +153,28 @@ namespace
 		Input::_ProcessModifiersForVectorHelper(section, forms, modifiers);
 		EXPECT_EQ(Console(), (std::vector<std::string>{ UnknownOn("ARMO", forms[0]), UnknownOn("ARMO", forms[2]) }));
 		EXPECT_TRUE(Logged(fmt::format("Form {:08X} of type 48 is not of the section's type - skipped.", forms[1]->GetFormID())));
+	}
+
+	// A custom filter holds the forms its line collected: the game's array changing afterwards (here a
+	// weapon leaving it) changes nothing in the filter.
+	TEST_F(ListDispatch, CustomFilterIsASnapshotOfItsLine)
+	{
+		ASSERT_TRUE(Input::CustomFilters::CreateFilterFromLine("Weapon", "*|Mine"));
+		const auto* const filter = Input::CustomFilters::GetFilterByName("Mine");
+		ASSERT_NE(filter, nullptr);
+		const auto collected = filter->forms;
+
+		auto& weapons = RE::GetDataHandler()->GetFormArray(static_cast<std::uint8_t>(RE::FormType::Weapon)).forms;
+		ASSERT_EQ(weapons.size(), 2u);
+		RE::TESForm* const removed = weapons[0];
+		weapons.erase(weapons.begin(), weapons.begin() + 1);
+
+		EXPECT_EQ(filter->forms, collected);
+		EXPECT_EQ(filter->forms, Pair("Weapon"));
+		int                       section = 48;
+		std::vector<RE::TESForm*> fresh = Input::GetAllLoadedTypeFormsFromLineAndProcessFilters(section, "*");
+		EXPECT_EQ(fresh.size(), 1u) << "a new collection sees the game's array as it is now";
+		weapons.push_back(removed);
 	}
 
 	TEST_F(ListDispatch, CustomFilterTargetUsesTheFilterOfThatNameAndSection)
