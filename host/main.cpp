@@ -39,8 +39,9 @@ namespace
 {
 	namespace fs = std::filesystem;
 
-	constexpr const char* kUsage = "usage: vessmark-sim --game DIR [--world FILE] [--world-out FILE] [--asi] [--plugin PATH] [--address-library 2|5|keep]\n"
-								   "                    [--execute FILE] [--store FILE] [--run-file NAME] [--is-loaded NAME] [--resets N]...";
+	constexpr const char* kUsage = "usage: vessmark-sim --game DIR [--world FILE] [--world-out FILE] [--max-world-size MIB] [--asi] [--plugin PATH]\n"
+								   "                    [--address-library 2|5|keep]"
+								   " [--execute FILE] [--store FILE] [--run-file NAME] [--is-loaded NAME] [--resets N]...";
 	constexpr const char* kDescription =
 		"vessmark-sim: a game process for the plugin. It builds the simulated game from a world file, loads the plugin\n"
 		"library the way SFSE (or an ASI loader) does, sends the data-loaded message, then runs the exported calls and\n"
@@ -75,6 +76,7 @@ namespace
 		fs::path          world;    // empty: DIR/world.json
 		fs::path          worldOut; // empty: not written
 		fs::path          plugin;   // empty: the plugin built next to this program
+		std::uintmax_t    worldSizeLimit{ sim::WorldFileLimit::kDefaultBytes };
 		bool              asi{ false };
 		std::vector<Step> steps;
 		// The layout of the address library the game writes; none: the game folder's own file is used.
@@ -92,6 +94,8 @@ namespace
 		{ "keep", std::nullopt },
 	};
 	constexpr std::string_view kAddressLibraryOption = "--address-library";
+	constexpr std::string_view kWorldSizeOption = "--max-world-size";
+	constexpr std::uintmax_t   kMiB = 1024 * 1024;
 
 	// A step that cannot go on: what to tell the user, and the exit code.
 	struct Failure
@@ -232,6 +236,8 @@ namespace
 		}
 		AddValueOption(app, kAddressLibraryOption, "2|5|keep",
 					   "the layout of the address library the game writes: 2 (packed, the default), 5 (indexed), keep (writes none and uses the file in the folder)");
+		AddValueOption(app, kWorldSizeOption, "MIB",
+					   "the largest world file read, in MiB (default 256); a larger one, or anything not a regular file, is refused");
 		const CLI::Option* asi = app.add_flag("--asi")->description("loads the plugin through InitializeASI, as an ASI loader does");
 		try {
 			app.parse(a_argc, a_argv);
@@ -267,6 +273,12 @@ namespace
 					throw UsageError("--address-library takes 2, 5 or keep, not " + value);
 				}
 				options.addressLibrary = choice->format;
+			} else if (name == kWorldSizeOption) {
+				const auto mebibytes = ParseCount(value);
+				if (!mebibytes || *mebibytes == 0) {
+					throw UsageError("--max-world-size takes a size in MiB (1 to 999999), not " + value);
+				}
+				options.worldSizeLimit = static_cast<std::uintmax_t>(*mebibytes) * kMiB;
 			}
 		}
 		if (options.game.empty()) {
@@ -321,7 +333,7 @@ namespace
 	std::unique_ptr<sim::Game> StartGame(const Options& a_options)
 	{
 		sim::WorldError error;
-		auto            game = sim::Game::Load(a_options.world, error);
+		auto            game = sim::Game::Load(a_options.world, error, { a_options.worldSizeLimit, "--max-world-size MIB raises it" });
 		if (!game) {
 			throw Failure{ error.ToString() };
 		}

@@ -1,10 +1,12 @@
 #include "sim/Game.h"
 
 #include <fstream>
-#include <sstream>
+#include <system_error>
+
+#include <fmt/format.h>
 
 #include "GameImpl.h"
-#include "JsonValues.h"
+#include "JsonDocument.h"
 
 namespace sim
 {
@@ -16,27 +18,60 @@ namespace sim
 		constexpr std::string_view kSettingsField = "settings";
 		constexpr std::string_view kFormsField = "forms";
 
-		// "line 3, column 7" for the byte the JSON reader stopped at.
-		std::string PositionOf(std::string_view a_text, std::size_t a_byte)
+		constexpr std::uintmax_t kMiB = 1024 * 1024;
+
+		std::string LimitText(std::uintmax_t a_bytes)
 		{
-			const std::size_t end = std::min(a_byte, a_text.size());
-			std::size_t       line = 1;
-			std::size_t       lineStart = 0;
-			for (std::size_t i = 0; i + 1 < end; ++i) {
-				if (a_text[i] == '\n') {
-					++line;
-					lineStart = i + 1;
-				}
-			}
-			return "line " + std::to_string(line) + ", column " + std::to_string(end - lineStart);
+			return a_bytes % kMiB == 0 ? fmt::format("{} MiB", a_bytes / kMiB) : fmt::format("{} bytes", a_bytes);
 		}
 
-		// The reader's message without its own prefix and position.
-		std::string ParseProblem(const std::string& a_message)
+		bool Fail(std::string& a_problem, std::string a_reason)
 		{
-			const auto column = a_message.find("column ");
-			const auto colon = column == std::string::npos ? a_message.find(": ") : a_message.find(": ", column);
-			return colon == std::string::npos ? a_message : a_message.substr(colon + 2);
+			a_problem = std::move(a_reason);
+			return false;
+		}
+
+		// The file's text in a_text, or false and why not in a_problem: only a regular file is read, and
+		// only up to the limit. The status is asked first, because opening a pipe waits for a writer and
+		// a device may never end; the read stops at the limit too, as a file can grow, or call itself
+		// empty, while it is read.
+		bool ReadWorldFile(const std::filesystem::path& a_file, const WorldFileLimit& a_limit, std::string& a_text, std::string& a_problem)
+		{
+			namespace fs = std::filesystem;
+			std::error_code error;
+			const auto      status = fs::status(a_file, error);
+			if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::none) {
+				return Fail(a_problem, "cannot read the world file");
+			}
+			if (status.type() == fs::file_type::directory) {
+				return Fail(a_problem, "cannot read the world file: it is a folder");
+			}
+			if (status.type() != fs::file_type::regular) {
+				return Fail(a_problem, "cannot read the world file: it is not a regular file (a pipe, a device or a socket)");
+			}
+			const std::string overLimit = fmt::format("cannot read the world file: it is larger than the size limit of {}", LimitText(a_limit.bytes)) +
+										  (a_limit.raisedBy.empty() ? "" : " (" + a_limit.raisedBy + ")");
+			const auto size = fs::file_size(a_file, error);
+			if (!error && size > a_limit.bytes) {
+				return Fail(a_problem, overLimit);
+			}
+			std::ifstream in(a_file, std::ios::binary);
+			if (!in) {
+				return Fail(a_problem, "cannot read the world file");
+			}
+			a_text.clear();
+			a_text.reserve(error ? 0 : static_cast<std::size_t>(size));
+			char chunk[64 * 1024];
+			while (in.read(chunk, sizeof(chunk)) || in.gcount() > 0) {
+				if (a_text.size() + static_cast<std::size_t>(in.gcount()) > a_limit.bytes) {
+					return Fail(a_problem, overLimit);
+				}
+				a_text.append(chunk, static_cast<std::size_t>(in.gcount()));
+			}
+			if (in.bad()) {
+				return Fail(a_problem, "cannot read the world file: the read failed");
+			}
+			return true;
 		}
 
 		void LoadWorld(Game::Impl& a_game, const detail::Json& a_root)
@@ -46,17 +81,20 @@ namespace sim
 			}
 			for (const auto& [key, value] : a_root.items()) {
 				if (key != kPluginsField && key != kSettingsField && key != kFormsField) {
-					detail::Refuse(key, "unknown field of the world");
+					detail::Refuse(detail::Excerpt(key), "unknown field of the world");
 				}
 			}
 			const auto plugins = a_root.find(kPluginsField);
 			if (plugins == a_root.end()) {
 				detail::Refuse(std::string(kPluginsField), "missing field");
 			}
-			const auto settings = a_root.find(kSettingsField);
-			a_game.settings.Load(settings != a_root.end() ? *settings : detail::Json::object());
+			// The defaults by reference too: a conditional with a temporary would copy the file's value.
+			static const detail::Json noSettings = detail::Json::object();
+			static const detail::Json noForms = detail::Json::array();
+			const auto                settings = a_root.find(kSettingsField);
+			a_game.settings.Load(settings != a_root.end() ? *settings : noSettings);
 			const auto forms = a_root.find(kFormsField);
-			a_game.world.Load(*plugins, forms != a_root.end() ? *forms : detail::Json::array());
+			a_game.world.Load(*plugins, forms != a_root.end() ? *forms : noForms);
 		}
 	} // namespace
 
@@ -95,16 +133,15 @@ namespace sim
 		return g_current ? g_current->owner : nullptr;
 	}
 
-	std::unique_ptr<Game> Game::Load(const std::filesystem::path& a_worldFile, WorldError& a_error)
+	std::unique_ptr<Game> Game::Load(const std::filesystem::path& a_worldFile, WorldError& a_error, const WorldFileLimit& a_limit)
 	{
-		std::ifstream      in(a_worldFile, std::ios::binary);
-		std::ostringstream text;
-		text << in.rdbuf();
-		if (!in) {
-			a_error = { a_worldFile.string(), "", "cannot read the world file" };
+		std::string text;
+		std::string problem;
+		if (!ReadWorldFile(a_worldFile, a_limit, text, problem)) {
+			a_error = { a_worldFile.string(), "", std::move(problem) };
 			return nullptr;
 		}
-		return FromJson(text.str(), a_error, a_worldFile.string());
+		return FromJson(text, a_error, a_worldFile.string());
 	}
 
 	std::unique_ptr<Game> Game::FromJson(std::string_view a_json, WorldError& a_error, std::string a_fileName)
@@ -117,11 +154,7 @@ namespace sim
 		auto impl = std::make_unique<Impl>();
 		impl->fileName = a_fileName;
 		try {
-			const auto root = detail::Json::parse(a_json.begin(), a_json.end());
-			LoadWorld(*impl, root);
-		} catch (const detail::Json::parse_error& e) {
-			a_error = { std::move(a_fileName), PositionOf(a_json, e.byte), "not valid JSON: " + ParseProblem(e.what()) };
-			return nullptr;
+			LoadWorld(*impl, detail::ReadJsonDocument(a_json));
 		} catch (const detail::WorldFault& fault) {
 			a_error = { std::move(a_fileName), fault.where, fault.reason };
 			return nullptr;

@@ -12,6 +12,41 @@ namespace sim::detail
 		throw WorldFault{ std::move(a_where), std::move(a_reason) };
 	}
 
+	namespace
+	{
+		constexpr std::size_t      kExcerptEnds = 24; // bytes kept of each end of a long text
+		constexpr std::string_view kElided = "...";
+
+		// A cut in a UTF-8 text moved off continuation bytes, so that no character is split.
+		std::size_t CharacterStart(std::string_view a_text, std::size_t a_cut)
+		{
+			while (a_cut > 0 && a_cut < a_text.size() && (static_cast<unsigned char>(a_text[a_cut]) & 0xC0) == 0x80) {
+				--a_cut;
+			}
+			return a_cut;
+		}
+	} // namespace
+
+	std::string Excerpt(std::string_view a_text)
+	{
+		if (a_text.size() <= 2 * kExcerptEnds + kElided.size()) {
+			return std::string(a_text);
+		}
+		const std::size_t headEnd = CharacterStart(a_text, kExcerptEnds);
+		const std::size_t tailStart = CharacterStart(a_text, a_text.size() - kExcerptEnds);
+		return std::string(a_text.substr(0, headEnd)) + std::string(kElided) + std::string(a_text.substr(tailStart));
+	}
+
+	std::string Quoted(std::string_view a_text)
+	{
+		return "\"" + Excerpt(a_text) + "\"";
+	}
+
+	void AppendMember(Json& a_object, std::string a_key, Json a_value)
+	{
+		a_object.get_ref<Json::object_t&>().emplace_back(std::move(a_key), std::move(a_value));
+	}
+
 	std::string_view KindName(const Json& a_value) noexcept
 	{
 		switch (a_value.type()) {

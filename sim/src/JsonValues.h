@@ -22,6 +22,16 @@ namespace sim::detail
 
 	[[noreturn]] void Refuse(std::string a_where, std::string a_reason);
 
+	// A text from the world file as an error message quotes it: whole when short, otherwise its start
+	// and its end, so that no message repeats a long input.
+	[[nodiscard]] std::string Excerpt(std::string_view a_text);
+	// The excerpt in double quotes.
+	[[nodiscard]] std::string Quoted(std::string_view a_text);
+
+	// Adds a member at the end of an object without looking for its key among the others (which an
+	// ordered object does at every insert): for keys the caller knows to be new.
+	void AppendMember(Json& a_object, std::string a_key, Json a_value);
+
 	[[nodiscard]] std::string_view KindName(const Json& a_value) noexcept;
 	[[noreturn]] void              RefuseKind(const std::string& a_where, std::string_view a_expected, const Json& a_value);
 

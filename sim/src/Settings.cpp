@@ -59,7 +59,7 @@ namespace sim::detail
 
 	void SettingCollection::Add(const std::string& a_name, const Json& a_value)
 	{
-		const std::string where = "settings." + a_name;
+		const std::string where = "settings." + Excerpt(a_name);
 		const auto        type = SettingTypeOf(a_name);
 		if (!type) {
 			Refuse(where, "a setting name must begin with b, i, u, f, s or S (its value type)");
@@ -120,7 +120,7 @@ namespace sim::detail
 		const std::scoped_lock lock(_mutex);
 		Json                   settings = Json::object();
 		for (const auto& setting : _settings) {
-			settings[setting->ownedName] = ValueToJson(*setting);
+			AppendMember(settings, setting->ownedName, ValueToJson(*setting)); // names are unique
 		}
 		return settings;
 	}

@@ -107,7 +107,7 @@ namespace sim::detail
 		}
 		for (const auto& [key, value] : a_value.items()) {
 			if (std::ranges::find(a_layout.members, key, &MemberLayout::name) == a_layout.members.end()) {
-				Refuse(a_where + "." + key, "unknown field of " + std::string(a_layout.name));
+				Refuse(a_where + "." + Excerpt(key), "unknown field of " + std::string(a_layout.name));
 			}
 		}
 		LoadMembers(a_record, a_layout.members, a_value, a_where);

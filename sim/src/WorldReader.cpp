@@ -96,7 +96,7 @@ namespace sim::detail
 				Refuse(where, "a plugin file name must not be empty nor hold '~'");
 			}
 			if (std::ranges::find(_plugins, name) != _plugins.end()) {
-				Refuse(where, "duplicate plugin \"" + name + "\"");
+				Refuse(where, "duplicate plugin " + Quoted(name));
 			}
 			auto       file = std::make_unique<RE::TESFile>();
 			const auto kept = std::min(name.size(), sizeof(file->fileName) - 1);
@@ -115,17 +115,17 @@ namespace sim::detail
 		const std::string typeName = StringFromJson(Required(a_form, kTypeField, a_where), a_where + ".type");
 		const auto* const layout = FindFormLayout(typeName);
 		if (!layout) {
-			Refuse(a_where + ".type", "unknown form type \"" + typeName + "\"");
+			Refuse(a_where + ".type", "unknown form type " + Quoted(typeName));
 		}
 		const std::string pluginName = StringFromJson(Required(a_form, kPluginField, a_where), a_where + ".plugin");
 		const auto        plugin = std::ranges::find(_plugins, pluginName);
 		if (plugin == _plugins.end()) {
-			Refuse(a_where + ".plugin", "unknown plugin \"" + pluginName + "\" (not in plugins)");
+			Refuse(a_where + ".plugin", "unknown plugin " + Quoted(pluginName) + " (not in plugins)");
 		}
 		const std::string idText = StringFromJson(Required(a_form, kIDField, a_where), a_where + ".id");
 		const auto        localID = LocalID(idText);
 		if (!localID || *localID == 0) {
-			Refuse(a_where + ".id", "bad hex: \"" + idText + "\" is not a hexadecimal form id of 1 to 6 digits (not 0)");
+			Refuse(a_where + ".id", "bad hex: " + Quoted(idText) + " is not a hexadecimal form id of 1 to 6 digits (not 0)");
 		}
 
 		auto record = std::make_unique<FormRecord>();
@@ -143,13 +143,13 @@ namespace sim::detail
 				Refuse(a_where + ".editorID", "an editor ID must not be empty nor hold '~'");
 			}
 			if (const auto earlier = _placeOfEditorID.find(record->editorID); earlier != _placeOfEditorID.end()) {
-				Refuse(a_where + ".editorID", "duplicate editor ID \"" + record->editorID + "\" (also " + earlier->second + ")");
+				Refuse(a_where + ".editorID", "duplicate editor ID " + Quoted(record->editorID) + " (also " + earlier->second + ")");
 			}
 		}
 
 		for (const auto& [key, value] : a_form.items()) {
 			if (!IsHeaderField(key) && std::ranges::find(layout->members, key, &MemberLayout::name) == layout->members.end()) {
-				Refuse(a_where + "." + key, "unknown member of " + std::string(layout->name));
+				Refuse(a_where + "." + Excerpt(key), "unknown member of " + std::string(layout->name));
 			}
 		}
 
@@ -188,10 +188,10 @@ namespace sim::detail
 			found = byEditorID->second;
 		}
 		if (!found) {
-			Refuse(a_where, "dangling reference: no form \"" + text + "\" in the world");
+			Refuse(a_where, "dangling reference: no form " + Quoted(text) + " in the world");
 		}
 		if (!a_member.Accepts(found->layout->type)) {
-			Refuse(a_where, "wrong form type: \"" + text + "\" is a " + std::string(found->layout->name) + ", expected " + Accepted(a_member));
+			Refuse(a_where, "wrong form type: " + Quoted(text) + " is a " + std::string(found->layout->name) + ", expected " + Accepted(a_member));
 		}
 		return found->Form();
 	}

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#	include <sys/stat.h>
+#endif
+
 #include <nlohmann/json.hpp>
 
 #include "support/Harness.h"
@@ -59,6 +63,8 @@ namespace
 											 UsageCase{ { "--game", "" }, "--game needs a value" },
 											 UsageCase{ { "--asi", "--plugin" }, "--plugin needs a value" },
 											 UsageCase{ { "--address-library", "3" }, "--address-library takes 2, 5 or keep, not 3" },
+											 UsageCase{ { "--max-world-size", "0" }, "--max-world-size takes a size in MiB (1 to 999999), not 0" },
+											 UsageCase{ { "--max-world-size", "1G" }, "--max-world-size takes a size in MiB (1 to 999999), not 1G" },
 
 											 UsageCase{ { "--execute" }, "--execute needs a value" },
 											 UsageCase{ { "--store", "--asi" }, "--store needs a value" },
@@ -91,6 +97,120 @@ namespace
 	INSTANTIATE_TEST_SUITE_P(Worlds, HostMalformedWorld,
 							 testing::Values("{\"plugins\":[\"Starfield.esm\"],", "[]", "{\"plugins\":5,\"settings\":{},\"forms\":[]}",
 											 "{\"plugins\":[\"Starfield.esm\"],\"settings\":{},\"forms\":[{\"type\":\"Keyword\"}]}"));
+
+	// A refusal quotes excerpts of the world file, never the file: far shorter than the inputs below.
+	constexpr std::size_t kMaxRefusal = 1024;
+
+	std::string Repeated(std::string_view a_part, std::size_t a_count)
+	{
+		std::string text;
+		text.reserve(a_part.size() * a_count);
+		for (std::size_t i = 0; i < a_count; ++i) {
+			text += a_part;
+		}
+		return text;
+	}
+
+	// The host must stop on a world file the reader refuses, name the file, the place and the reason in
+	// a short message, and not crash, whatever the size or depth of the bad part.
+	struct BadWorldFile
+	{
+		const char* name;
+		std::string world;
+		std::string where;
+		std::string reason; // the start of it
+	};
+
+	const std::string kSettingsStart = R"({"plugins": ["Starfield.esm"], "settings": {"fDeep": )";
+	const std::string kMemberStart = R"({"plugins": ["Starfield.esm"], "forms": [{"type": "Misc", "plugin": "Starfield.esm", "id": "1", "fullName": )";
+	const std::string kTooDeep = "nested too deep: more than 64 levels of arrays and objects";
+	const std::string kMegabyte = Repeated("x", 1 << 20);
+
+	std::string Column(std::size_t a_column)
+	{
+		return "line 1, column " + std::to_string(a_column);
+	}
+
+	std::vector<BadWorldFile> BadWorldFiles()
+	{
+		// The root and "settings" are two levels, so the 63rd bracket of the setting is the 65th level;
+		// in a form's member (root, "forms", the form) the 62nd.
+		return {
+			{ "ArraysInASetting", kSettingsStart + Repeated("[", 100000) + Repeated("]", 100000) + "}}", Column(kSettingsStart.size() + 63), kTooDeep },
+			{ "ObjectsInAFormMember", kMemberStart + Repeated(R"({"a": )", 100000) + "1" + Repeated("}", 100000) + "}]}",
+			  Column(kMemberStart.size() + 61 * 6 + 1), kTooDeep },
+			{ "NumberBeyondADouble", kSettingsStart + "1e999999}}", Column(kSettingsStart.size() + 1), "number out of range: 1e999999 does not fit in a double" },
+			{ "LongNumberBeyondADouble", kSettingsStart + "-1" + Repeated("0", 1 << 20) + "}}", Column(kSettingsStart.size() + 1), "number out of range: -10000" },
+			{ "UnendedLongText", kSettingsStart + "\"" + kMegabyte, Column(kSettingsStart.size() + kMegabyte.size() + 1),
+			  "not valid JSON: syntax error while parsing value - invalid string: missing closing quote; last read: '\"xxx" },
+			{ "LongTextAfterTheEnd", R"({"plugins": []} )" + kMegabyte, Column(17), "not valid JSON: syntax error while parsing value - invalid literal" },
+			{ "LongUnknownMember", kMemberStart + "null, \"" + kMegabyte + "\": 1}]}", "forms[0].xxxx", "unknown member of Misc" },
+			{ "LongUnknownPlugin", R"({"plugins": ["A.esm"], "forms": [{"type": "Keyword", "id": "1", "plugin": ")" + kMegabyte + "\"}]}", "forms[0].plugin",
+			  "unknown plugin \"xxxx" },
+			{ "LongSettingName", R"({"plugins": [], "settings": {")" + kMegabyte + "\": 1}}", "settings.xxxx", "a setting name must begin with" },
+		};
+	}
+
+	class HostBadWorldFile : public testing::TestWithParam<BadWorldFile>
+	{};
+
+	TEST_P(HostBadWorldFile, IsRefusedWithFilePlaceAndReasonInAShortMessage)
+	{
+		const auto& c = GetParam();
+		GameFolder  folder;
+		const auto  run = vtest::RunHost(folder, c.world);
+
+		EXPECT_EQ(run.exitCode, 1) << run.output.substr(0, kMaxRefusal);
+		EXPECT_TRUE(Contains(run.output, "world.json: " + c.where)) << run.output.substr(0, kMaxRefusal);
+		EXPECT_TRUE(Contains(run.output, c.reason)) << run.output.substr(0, kMaxRefusal);
+		EXPECT_LT(run.output.size(), kMaxRefusal) << run.output.substr(0, kMaxRefusal);
+		EXPECT_FALSE(Contains(run.output, "Loading ")) << run.output.substr(0, kMaxRefusal);
+		EXPECT_TRUE(run.worldOut.empty());
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Files, HostBadWorldFile, testing::ValuesIn(BadWorldFiles()),
+							 [](const testing::TestParamInfo<BadWorldFile>& a_info) { return std::string(a_info.param.name); });
+
+	// Only a regular file is read: a folder, a pipe or a device is refused before it is opened (a pipe
+	// would wait for a writer, /dev/zero never ends).
+	TEST(HostWorldFile, AnythingButARegularFileIsRefused)
+	{
+		GameFolder folder;
+		const auto worlds = folder.root() / "worlds";
+		std::filesystem::create_directory(worlds);
+		std::vector<std::pair<std::string, std::string>> cases = { { worlds.string(), "cannot read the world file: it is a folder" } };
+#if !defined(_WIN32)
+		const auto pipe = folder.root() / "world.fifo";
+		ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+		cases.emplace_back(pipe.string(), "cannot read the world file: it is not a regular file");
+		cases.emplace_back("/dev/zero", "cannot read the world file: it is not a regular file");
+#endif
+		for (const auto& [file, reason] : cases) {
+			const auto run = vtest::RunHost(folder, vtest::kMinimalWorld, { "--world", file });
+			EXPECT_EQ(run.exitCode, 1) << file << ": " << run.output;
+			EXPECT_TRUE(Contains(run.output, file + ": " + reason)) << run.output;
+			EXPECT_FALSE(Contains(run.output, "Loading ")) << run.output;
+		}
+	}
+
+	// A world over the limit is refused with the option that raises it; raised, the same world loads.
+	TEST(HostWorldFile, SizeLimitRefusesALargerFileAndTheOptionRaisesIt)
+	{
+		GameFolder        folder;
+		const std::string world = R"({"plugins": ["Starfield.esm"], "settings": {"sLong": ")" + kMegabyte + "\"}}"; // just over 1 MiB
+
+		const auto refused = vtest::RunHost(folder, world, { "--max-world-size", "1" });
+		EXPECT_EQ(refused.exitCode, 1) << refused.output;
+		EXPECT_TRUE(Contains(refused.output, "world.json: cannot read the world file: it is larger than the size limit of 1 MiB (--max-world-size MIB raises it)"))
+			<< refused.output;
+		EXPECT_FALSE(Contains(refused.output, "Loading ")) << refused.output;
+
+		for (const std::vector<std::string>& limit : { std::vector<std::string>{ "--max-world-size", "2" }, std::vector<std::string>{} }) {
+			const auto loaded = vtest::RunHost(folder, world, limit);
+			EXPECT_EQ(loaded.exitCode, 0) << loaded.output.substr(0, kMaxRefusal);
+			EXPECT_EQ(nlohmann::json::parse(loaded.worldOut).at("settings").at("sLong"), kMegabyte);
+		}
+	}
 
 	TEST(HostPluginLibrary, MissingOrBrokenLibraryIsReportedWithTheLoadersError)
 	{

@@ -149,6 +149,12 @@ namespace
 			{ R"({"plugins": [], "settings": {"sName": false}})", "settings.sName", "wrong value kind: expected a string" },
 			{ R"({"plugins": [], "settings": {"rColor": 1}})", "settings.rColor", "a setting name must begin with" },
 			{ R"({"plugins": [], "settings": []})", "settings", "wrong value kind: expected an object" },
+			// The reader's own limits: 64 levels are read (and the value refused where it stands), 65 are not.
+			{ R"({"plugins": [], "settings": {"fDeep": )" + std::string(62, '[') + std::string(62, ']') + "}}", "settings.fDeep",
+			  "wrong value kind: expected a number, found an array" },
+			{ "{\"plugins\": [],\n \"settings\": {\"fDeep\": " + std::string(63, '[') + std::string(63, ']') + "}}", "line 2, column 86",
+			  "nested too deep: more than 64 levels" },
+			{ "{\n  \"plugins\": [-1E+400]\n}", "line 2, column 15", "number out of range: -1E+400 does not fit in a double" },
 		};
 		for (const auto& c : cases) {
 			SCOPED_TRACE(c.world);
@@ -156,6 +162,33 @@ namespace
 			EXPECT_EQ(result.substr(0, result.find(" | ")), c.where);
 			EXPECT_EQ(result.substr(result.find(" | ") + 3, c.reason.size()), c.reason);
 		}
+	}
+
+	// An object's members are kept in the order of the file, however many, and the world is written
+	// back in it; of a key given twice the last value counts, at the place of the first (as before the
+	// reader stopped searching the keys at every insert).
+	TEST(SimWorld, SettingsKeepTheFileOrderAndTheLastValueOfARepeatedKey)
+	{
+		std::vector<std::string> names;
+		std::string              settings;
+		for (int i = 0; i < 40; ++i) {
+			names.push_back(fmt::format("i{}", (i * 7919) % 40)); // not in sorted order
+			settings += fmt::format("{}\"{}\": {}", i ? ", " : "", names.back(), i);
+		}
+		settings += R"(, "i3": -1, "i0": -2)"; // repeats of a later key and of the first
+		sim::WorldError error;
+		const auto      game = sim::Game::FromJson(R"({"plugins": [], "settings": {)" + settings + "}}", error);
+		ASSERT_NE(game, nullptr) << error.ToString();
+
+		const auto               written = Json::parse(game->ToJson()).at("settings");
+		std::vector<std::string> order;
+		for (const auto& [name, value] : written.items()) {
+			order.push_back(name);
+		}
+		EXPECT_EQ(order, names);
+		EXPECT_EQ(written.at("i0"), -2);
+		EXPECT_EQ(written.at("i3"), -1);
+		EXPECT_EQ(written.at(names[39]), 39);
 	}
 
 	TEST(SimWorld, ErrorTextNamesTheFileThePlaceAndTheReason)

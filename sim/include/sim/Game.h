@@ -28,6 +28,15 @@ namespace sim
 		[[nodiscard]] std::string ToString() const; // "world.json: forms[3].id: not a hexadecimal form id"
 	};
 
+	// How large a world file Game::Load reads; a larger one is refused before it is read whole.
+	struct WorldFileLimit
+	{
+		static constexpr std::uintmax_t kDefaultBytes = std::uintmax_t{ 256 } * 1024 * 1024;
+
+		std::uintmax_t bytes{ kDefaultBytes };
+		std::string    raisedBy; // what the refusal tells the user raises the limit, e.g. an option
+	};
+
 	struct MessageBoxRecord
 	{
 		std::string title;
@@ -55,7 +64,7 @@ namespace sim
 	{
 	public:
 		// Builds the game from a world file or text. Fails with the file, the place and the reason.
-		static std::unique_ptr<Game> Load(const std::filesystem::path& a_worldFile, WorldError& a_error);
+		static std::unique_ptr<Game> Load(const std::filesystem::path& a_worldFile, WorldError& a_error, const WorldFileLimit& a_limit = {});
 		static std::unique_ptr<Game> FromJson(std::string_view a_json, WorldError& a_error, std::string a_fileName = "world.json");
 		~Game();
 		Game(const Game&) = delete;
