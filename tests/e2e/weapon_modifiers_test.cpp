@@ -16,6 +16,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <RE/Forms.h>
+
 #include "PatchSession.h"
 
 namespace
@@ -54,6 +56,7 @@ namespace
 		Json weapon = Form("Weapon", a_id, a_editorID);
 		weapon["fullName"] = "<ID=0001A2B3>Old Rifle";
 		weapon["model"] = "Weapons/Old.nif";
+		weapon["keywords"] = Json::array({ "KeywordA", "KeywordB" });
 		weapon["weaponData"] = std::move(a_data);
 		return weapon;
 	}
@@ -66,7 +69,8 @@ namespace
 	}
 
 	// Rifle, Rifle2 and Rifle3 with every block (attack damage 1.5, 2.5, 3.5); NoData without its data
-	// record; NoGeneral and NoFlags without one block; two ammunitions and an armor.
+	// record; NoGeneral and NoFlags without one block; two ammunitions, an armor and two keywords, which
+	// every weapon holds.
 	std::string World()
 	{
 		const Json forms = Json::array({
@@ -79,6 +83,8 @@ namespace
 			Form("Ammo", 0x900, "AmmoA"),
 			Form("Ammo", 0x901, "AmmoB"),
 			Form("Armor", 0x902, "Vest"),
+			Form("Keyword", 0x903, "KeywordA"),
+			Form("Keyword", 0x904, "KeywordB"),
 		});
 		return Json{ { "plugins", { "Starfield.esm" } }, { "settings", Json::object() }, { "forms", forms } }.dump();
 	}
@@ -383,6 +389,25 @@ namespace
 		EXPECT_EQ(Count(run.out.log, "12abc is NOT valid - erasing from modifiers.\n"), 1u) << run.out.log;
 		EXPECT_EQ(Count(run.out.log, "Nope is NOT valid - erasing from modifiers.\n"), 1u) << run.out.log;
 		EXPECT_EQ(Count(run.out.log, "Converstion NOT successful>>12abc"), 1u) << run.out.log;
+	}
+
+	// kwd_clr empties the list and keeps its storage, whatever its value; an empty list stays as it is.
+	TEST_F(WeaponLines, KeywordClearKeepsTheStorage)
+	{
+		const auto               blocks = session.game().Heap().liveBlocks;
+		const auto               run = Run("Rifle|kwd_clr()\n+Rifle2,Rifle3|kwd_clr(anything)\nRifle|kwd_clr()");
+		std::vector<std::string> expected;
+		for (const char* weapon : { "Rifle", "Rifle2", "Rifle3" }) {
+			expected.push_back(fmt::format("{}/keywords/0=remove", weapon));
+			expected.push_back(fmt::format("{}/keywords/1=remove", weapon));
+		}
+		EXPECT_EQ(run.changes, Sorted(expected)) << run.out.log;
+		EXPECT_EQ(ReportTexts(run.out), std::vector<std::string>{});
+		EXPECT_EQ(session.game().Heap().liveBlocks, blocks);
+		const auto* rifle = static_cast<const RE::TESObjectWEAP*>(session.game().FindByEditorID("Rifle"));
+		ASSERT_NE(rifle, nullptr);
+		EXPECT_NE(rifle->keywords.data(), nullptr);
+		EXPECT_TRUE(session.game().IsLiveHeapBlock(rifle->keywords.data()));
 	}
 
 	// One weapon per line converts each time: the same form named on three lines is looked up three times.

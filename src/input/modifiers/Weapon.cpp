@@ -55,12 +55,16 @@ namespace Input::Weapons
 		LOG_DEBUG("ProcessFlagModifier for weapon starts");
 		// The reports are split before ">>>" so the compiler reads no trigraph in "??>".
 		if (!a_weapon->weaponData) {
-			REPORT("CurrentWeapon data is not valid???" ">>>{:08X}", a_weapon->GetFormID());
+			REPORT("CurrentWeapon data is not valid???"
+				   ">>>{:08X}",
+				   a_weapon->GetFormID());
 			return;
 		}
 		auto* const flags = a_weapon->weaponData->WeaponFlags;
 		if (!flags) {
-			REPORT("CurrentWeapon  flags data is not valid???" ">>>{:08X}", a_weapon->GetFormID());
+			REPORT("CurrentWeapon  flags data is not valid???"
+				   ">>>{:08X}",
+				   a_weapon->GetFormID());
 			return;
 		}
 		ForEachPiece(a_value, ',', [&](std::string_view a_name) {
@@ -165,6 +169,12 @@ namespace Input::ProcessModifiers
 			return SFString::Set(a_form->model, TextOf(a_value));
 		case "name"_h:
 			return SFString::Set(a_form->fullName, TextOf(a_value));
+		// The value is ignored; the storage stays for later additions.
+		case "kwd_clr"_h:
+			if (!a_form->keywords.empty()) {
+				a_form->keywords.clear();
+			}
+			return;
 
 		case "val"_h:
 			return ApplyToBlock<&WeaponData::WeaponGeneral, &WeaponDataGeneral::value>(weapon, a_value);
