@@ -253,6 +253,7 @@ namespace
 		{ "AmmoByEditorID", "Rifle|ammo(AmmoB)", { R"(Rifle/weaponData/WeaponAmmo/ammo="Starfield.esm~000901")" }, {}, {} },
 		{ "AmmoByFormID", "Rifle|ammo(Starfield.esm~901)", { R"(Rifle/weaponData/WeaponAmmo/ammo="Starfield.esm~000901")" }, {}, {} },
 		{ "AmmoNone", "Rifle|ammo(~)", { "Rifle/weaponData/WeaponAmmo/ammo=null" }, {}, {} },
+		{ "AmmoNoneOnAList", "+Rifle2,Rifle3|ammo(~)", { "Rifle2/weaponData/WeaponAmmo/ammo=null", "Rifle3/weaponData/WeaponAmmo/ammo=null" }, {}, {} },
 		{ "AmmoOfAnotherType", "Rifle|ammo(Vest)", {}, { "Found form <Vest> type 34 is not equal to category it should be in in>>49" }, {} },
 		{ "AmmoUnknown", "Rifle|ammo(Nope)", {}, { "Cannot find specified form from line>>Nope" }, {} },
 
