@@ -30,6 +30,7 @@ namespace RE
 	};
 	static_assert(offsetof(WeaponDataAmmo, ammo) == 0x20);
 	static_assert(offsetof(WeaponDataAmmo, capacity) == 0x30);
+	static_assert(sizeof(WeaponDataAmmo) == 0x38);
 
 	struct WeaponDataDamage
 	{
@@ -51,6 +52,7 @@ namespace RE
 	static_assert(offsetof(WeaponDataDamage, critDamageMult) == 0x38);
 	static_assert(offsetof(WeaponDataDamage, critChanceIncMult) == 0x4C);
 	static_assert(offsetof(WeaponDataDamage, damageTypes) == 0x50);
+	static_assert(sizeof(WeaponDataDamage) == 0x58);
 
 	struct WeaponDataFiring
 	{
@@ -72,11 +74,15 @@ namespace RE
 	};
 	static_assert(offsetof(WeaponDataFiring, burstDelaySeconds) == 0x1C);
 	static_assert(offsetof(WeaponDataFiring, attackSeconds) == 0x20);
+	static_assert(offsetof(WeaponDataFiring, fireSeconds) == 0x24);
 	static_assert(offsetof(WeaponDataFiring, attackDelaySec) == 0x28);
+	static_assert(offsetof(WeaponDataFiring, boltChargeSec) == 0x2C);
 	static_assert(offsetof(WeaponDataFiring, shotsPerSecond) == 0x34);
 	static_assert(offsetof(WeaponDataFiring, overrideRateOfFire) == 0x38);
+	static_assert(offsetof(WeaponDataFiring, unknown) == 0x3C);
 	static_assert(offsetof(WeaponDataFiring, triggerThresholdPrimary) == 0x40);
 	static_assert(offsetof(WeaponDataFiring, triggerThresholdSecondary) == 0x48);
+	static_assert(sizeof(WeaponDataFiring) == 0x50);
 
 	// Twelve one-byte booleans, not bits of a word.
 	struct WeaponDataFlags
@@ -97,9 +103,18 @@ namespace RE
 		std::byte    pad1C[0x4];  // 1C
 	};
 	static_assert(offsetof(WeaponDataFlags, NonPlayable) == 0x10);
+	static_assert(offsetof(WeaponDataFlags, PlayerOnly) == 0x11);
+	static_assert(offsetof(WeaponDataFlags, flag3) == 0x12);
+	static_assert(offsetof(WeaponDataFlags, flag4) == 0x13);
 	static_assert(offsetof(WeaponDataFlags, CantDrop) == 0x14);
+	static_assert(offsetof(WeaponDataFlags, MinorCrime) == 0x15);
 	static_assert(offsetof(WeaponDataFlags, NonHostile) == 0x16);
+	static_assert(offsetof(WeaponDataFlags, flag8) == 0x17);
+	static_assert(offsetof(WeaponDataFlags, flag9) == 0x18);
+	static_assert(offsetof(WeaponDataFlags, flag10) == 0x19);
+	static_assert(offsetof(WeaponDataFlags, flag11) == 0x1A);
 	static_assert(offsetof(WeaponDataFlags, flag12) == 0x1B);
+	static_assert(sizeof(WeaponDataFlags) == 0x20);
 
 	struct WeaponDataGeneral
 	{
@@ -114,6 +129,7 @@ namespace RE
 	static_assert(offsetof(WeaponDataGeneral, value) == 0x40);
 	static_assert(offsetof(WeaponDataGeneral, speed) == 0x44);
 	static_assert(offsetof(WeaponDataGeneral, attackOxygenCost) == 0x48);
+	static_assert(sizeof(WeaponDataGeneral) == 0x50);
 
 	struct WeaponDataMelee
 	{
@@ -121,6 +137,7 @@ namespace RE
 		float     bashDamage;  // 14
 	};
 	static_assert(offsetof(WeaponDataMelee, bashDamage) == 0x14);
+	static_assert(sizeof(WeaponDataMelee) == 0x18);
 
 	struct WeaponDataReload
 	{
@@ -128,6 +145,7 @@ namespace RE
 		float     reloadSpeed; // 14
 	};
 	static_assert(offsetof(WeaponDataReload, reloadSpeed) == 0x14);
+	static_assert(sizeof(WeaponDataReload) == 0x18);
 
 	// The weapon's data record: pointers to its blocks, each may be null.
 	struct WeaponData

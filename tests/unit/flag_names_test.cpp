@@ -1,0 +1,377 @@
+// The flag names of magic effects, ingestibles, messages, NPCs (actor-base data) and cells, as the flag
+// modifiers and the flag filters meet them: each name typed as an author types it, the bit it names, and
+// what an unknown name leaves on the console and in the log.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/INI.h"
+#include "core/Lines.h"
+#include "core/Sections.h"
+#include "input/modifiers/Flags.h"
+#include "support/Harness.h"
+#include "support/LogCapture.h"
+
+namespace
+{
+	// The NPC flag of bit 0x10 is known by its hash only; this text has that hash.
+	constexpr std::string_view kTextWithTheNPCFlagHash = "apbiwcm";
+	static_assert(Input::HashName(kTextWithTheNPCFlagHash) == 0x335A5E46);
+
+	struct NamedFlag
+	{
+		std::string_view name;
+		std::uint32_t    mask;
+	};
+
+	using Lookup = unsigned int (*)(std::uint32_t);
+	using Table = void (*)(unsigned int&, std::uint32_t);
+
+	enum class Where
+	{
+		ConsoleAndLog,
+		LogOnly,
+		Nowhere,
+	};
+
+	struct FlagTableCase
+	{
+		const char*                      type;
+		std::span<const Input::FlagName> rows;
+		std::vector<NamedFlag>           names;      // every name the modifiers know
+		std::vector<NamedFlag>           filterOnly; // names only the filters know
+		Lookup                           lookup;
+		Table                            set;
+		Table                            clear;
+		std::string                      unknownForFilter;
+		std::string                      invalidForModifier;
+		Where                            invalidReported;
+	};
+
+	const FlagTableCase kFlagTables[] = {
+		{ "MagicEffect",
+		  Input::MagicEffect::kFlagNames,
+		  { { "hostile", 0x1 },
+			{ "recover", 0x2 },
+			{ "detrimental", 0x4 },
+			{ "snap_to_nvmesh", 0x8 },
+			{ "disp_wth_keyw", 0x100 },
+			{ "no_dur", 0x200 },
+			{ "no_magn", 0x400 },
+			{ "no_area", 0x800 },
+			{ "fx_persist", 0x1000 },
+			{ "gory_vis", 0x4000 },
+			{ "pwr_aff_magn", 0x200000 },
+			{ "pwr_aff_dur", 0x400000 },
+			{ "painless", 0x4000000 },
+			{ "no_hit_eff", 0x8000000 },
+			{ "no_hit_evn", 0x8000000 },
+			{ "no_dth_disp", 0x10000000 } },
+		  { { "hid_in_ui", 0x8000 }, { "no_recast", 0x20000 } },
+		  Input::MagicEffect::GetFlagFromFlagName,
+		  Input::MagicEffect::ProcessFlags<true>,
+		  Input::MagicEffect::ProcessFlags<false>,
+		  "Unknown flags for Magic Item",
+		  "",
+		  Where::Nowhere },
+		{ "Ingestible",
+		  Input::Ingestibles::kFlagNames,
+		  { { "no_auto_calc", 0x1 }, { "food_item", 0x2 }, { "medicine", 0x10000 }, { "poison", 0x20000 } },
+		  {},
+		  Input::Ingestibles::GetFlagFromFlagName,
+		  Input::Ingestibles::ProcessFlags<true>,
+		  Input::Ingestibles::ProcessFlags<false>,
+		  "Unknown flags for Ingestibles",
+		  "Invalid flag for Ingestibles.",
+		  Where::ConsoleAndLog },
+		{ "Message",
+		  Input::Message::kFlagNames,
+		  { { "msg_box", 0x1 }, { "delay_init_dspl", 0x2 } },
+		  {},
+		  Input::Message::GetFlagFromFlagName,
+		  Input::Message::ProcessFlags<true>,
+		  Input::Message::ProcessFlags<false>,
+		  "Unknown flags for Message",
+		  "Invalid flag for Message",
+		  Where::ConsoleAndLog },
+		{ "NPC",
+		  Input::NPC::kActorBaseDataFlagNames,
+		  { { "female", 0x1 },
+			{ "essential", 0x2 },
+			{ "is_chrg_face_preset", 0x4 },
+			{ "respawn", 0x8 },
+			{ kTextWithTheNPCFlagHash, 0x10 },
+			{ "unique", 0x20 },
+			{ "doesn_aff_stlt_mtr", 0x40 },
+			{ "pc_level_mult", 0x80 },
+			{ "protected", 0x800 },
+			{ "summonable", 0x4000 },
+			{ "doesn_bleed", 0x10000 },
+			{ "bleed_over", 0x40000 },
+			{ "oppos_gnd_ani", 0x80000 },
+			{ "simpl_act", 0x100000 },
+			{ "is_ghst", 0x20000000 },
+			{ "invuln", 0x80000000 } },
+		  {},
+		  Input::NPC::GetFlagFromFlagName,
+		  Input::NPC::ProcessFlagsForActorBaseData<true>,
+		  Input::NPC::ProcessFlagsForActorBaseData<false>,
+		  "Unknown flags for NPC",
+		  "Invalid flag for Actor Base Data.",
+		  Where::LogOnly },
+		{ "Cell",
+		  Input::Cell::kFlagNames,
+		  { { "can_fst_trvl", 0x4 }, { "public", 0x20 } },
+		  {},
+		  Input::Cell::GetFlagFromFlagName,
+		  Input::Cell::ProcessFlags<true>,
+		  Input::Cell::ProcessFlags<false>,
+		  "Unknown flags for Cell",
+		  "Invalid flag for Cell.",
+		  Where::ConsoleAndLog },
+	};
+
+	std::uint32_t MasksOf(const std::vector<NamedFlag>& a_names)
+	{
+		std::uint32_t masks = 0;
+		for (const auto& flag : a_names) {
+			masks |= flag.mask;
+		}
+		return masks;
+	}
+
+	std::string Joined(const std::vector<NamedFlag>& a_names)
+	{
+		std::string text;
+		for (const auto& flag : a_names) {
+			text += (text.empty() ? "" : ",") + std::string(flag.name);
+		}
+		return text;
+	}
+
+	class FlagTables : public testing::TestWithParam<FlagTableCase>
+	{
+	protected:
+		void SetUp() override { Input::CurrentFile = nullptr; }
+
+		// What a piece of work put on the console and in the log, without the walk's trace lines.
+		template <class Work>
+		std::pair<std::vector<std::string>, std::vector<std::string>> Reports(Work&& a_work)
+		{
+			log.Clear();
+			const auto consoleBefore = game.game().ConsoleLines().size();
+			a_work();
+			const auto&              console = game.game().ConsoleLines();
+			std::vector<std::string> lines;
+			std::ranges::copy_if(log.Lines(), std::back_inserter(lines), [](const std::string& a_line) {
+				return a_line != "ProcessFlagModifier starts" && !a_line.starts_with("Flag>>");
+			});
+			return { { console.begin() + static_cast<std::ptrdiff_t>(consoleBefore), console.end() }, lines };
+		}
+
+		// The report lines of the invalid-flag message of the table's modifiers, once per unknown name.
+		static std::pair<std::vector<std::string>, std::vector<std::string>> InvalidReports(const FlagTableCase& a_table, std::size_t a_times)
+		{
+			const std::vector<std::string> console(a_times, "ERROR - " + a_table.invalidForModifier);
+			const std::vector<std::string> log(a_times, a_table.invalidForModifier);
+			switch (a_table.invalidReported) {
+			case Where::ConsoleAndLog:
+				return { console, log };
+			case Where::LogOnly:
+				return { {}, log };
+			case Where::Nowhere:
+				break;
+			}
+			return {};
+		}
+
+		vtest::InProcessGame game;
+		vtest::DebugMode     debug;
+		vtest::LogCapture    log;
+	};
+
+	// A flag modifier's walk over a value with one of the tables, as a type's switch calls it.
+	template <bool Set>
+	void Walk(unsigned int& a_word, std::string_view a_value, Table a_table)
+	{
+		Input::ProcessFlagModifierAlt<Set>(a_word, a_value, a_table);
+	}
+
+	TEST_P(FlagTables, EveryRowIsANameOfTheListAndNoNameIsMissing)
+	{
+		const auto&                table = GetParam();
+		std::vector<std::uint32_t> hashes;
+		for (const auto& flag : table.names) {
+			hashes.push_back(Input::HashName(flag.name));
+		}
+		for (const auto& flag : table.filterOnly) {
+			hashes.push_back(Input::HashName(flag.name));
+		}
+		ASSERT_EQ(table.rows.size(), hashes.size());
+		for (const auto& row : table.rows) {
+			EXPECT_NE(std::ranges::find(hashes, row.hash), hashes.end()) << fmt::format("{:08X}", row.hash);
+		}
+	}
+
+	TEST_P(FlagTables, FilterLookupGivesEveryNameItsMaskWithoutAWord)
+	{
+		const auto& table = GetParam();
+		for (const auto& names : { table.names, table.filterOnly }) {
+			for (const auto& flag : names) {
+				SCOPED_TRACE(flag.name);
+				unsigned int mask = 0;
+				const auto   reports = Reports([&] { mask = table.lookup(Input::HashName(flag.name)); });
+				EXPECT_EQ(mask, flag.mask);
+				EXPECT_TRUE(reports.first.empty());
+				EXPECT_TRUE(reports.second.empty());
+			}
+		}
+	}
+
+	TEST_P(FlagTables, FilterLookupReportsAnUnknownNameAndGivesZero)
+	{
+		const auto& table = GetParam();
+		const auto  first = table.names.front().name;
+		const auto  capitalised = static_cast<char>(first.front() - 'a' + 'A') + std::string(first.substr(1));
+		for (const std::string& name : { std::string("bogus"), std::string(), " " + std::string(first), capitalised }) {
+			SCOPED_TRACE(name);
+			unsigned int mask = 1;
+			const auto   reports = Reports([&] { mask = table.lookup(Input::HashName(name)); });
+			EXPECT_EQ(mask, 0u);
+			EXPECT_EQ(reports.first, std::vector<std::string>{ "ERROR - " + table.unknownForFilter });
+			EXPECT_EQ(reports.second, std::vector<std::string>{ table.unknownForFilter });
+		}
+	}
+
+	// The other bits of the word are ones the table does not name; they stay as they are.
+	TEST_P(FlagTables, SetAndClearEachNameTouchOnlyItsBit)
+	{
+		const auto&        table = GetParam();
+		const unsigned int unnamed = ~(MasksOf(table.names) | MasksOf(table.filterOnly));
+		for (const auto& flag : table.names) {
+			SCOPED_TRACE(flag.name);
+			unsigned int word = unnamed;
+			const auto   setReports = Reports([&] { Walk<true>(word, flag.name, table.set); });
+			EXPECT_EQ(word, unnamed | flag.mask);
+			Walk<true>(word, flag.name, table.set);
+			EXPECT_EQ(word, unnamed | flag.mask) << "setting a set bit again changes nothing";
+			const auto clearReports = Reports([&] { Walk<false>(word, flag.name, table.clear); });
+			EXPECT_EQ(word, unnamed);
+
+			unsigned int allSet = ~0u;
+			Walk<false>(allSet, flag.name, table.clear);
+			EXPECT_EQ(allSet, ~flag.mask);
+			for (const auto& reports : { setReports, clearReports }) {
+				EXPECT_TRUE(reports.first.empty());
+				EXPECT_TRUE(reports.second.empty());
+			}
+		}
+	}
+
+	TEST_P(FlagTables, OneValueNamesEveryFlag)
+	{
+		const auto&        table = GetParam();
+		const unsigned int unnamed = ~(MasksOf(table.names) | MasksOf(table.filterOnly));
+		unsigned int       word = unnamed;
+		Walk<true>(word, Joined(table.names), table.set);
+		EXPECT_EQ(word, unnamed | MasksOf(table.names));
+		Walk<false>(word, Joined(table.names), table.clear);
+		EXPECT_EQ(word, unnamed);
+	}
+
+	// Unknown names: a blank is part of the name, case counts, an empty value is one empty name, and a
+	// trailing comma adds one. The known names of the same value still apply.
+	TEST_P(FlagTables, UnknownNamesAreReportedAsTheTableSaysAndTheOthersStillApply)
+	{
+		const auto& table = GetParam();
+		const auto  first = table.names.front();
+		const auto  last = table.names.back();
+		const auto  capitalised = static_cast<char>(first.name.front() - 'a' + 'A') + std::string(first.name.substr(1));
+		const auto  known = fmt::format("{},bogus,{}", first.name, last.name);
+		const auto  blank = fmt::format("{}, {}", last.name, first.name);
+		const auto  trailing = fmt::format("{},", first.name);
+		const struct
+		{
+			std::string  value;
+			unsigned int set;
+			std::size_t  unknown;
+		} cases[] = {
+			{ known, first.mask | last.mask, 1 },
+			{ blank, last.mask, 1 },
+			{ capitalised, 0, 1 },
+			{ "", 0, 1 },
+			{ trailing, first.mask, 1 },
+			{ "a,,b", 0, 3 },
+		};
+		for (const auto& c : cases) {
+			SCOPED_TRACE(c.value);
+			unsigned int word = 0;
+			const auto   setReports = Reports([&] { Walk<true>(word, c.value, table.set); });
+			EXPECT_EQ(word, c.set);
+			EXPECT_EQ(setReports, InvalidReports(table, c.unknown));
+
+			word = ~0u;
+			const auto clearReports = Reports([&] { Walk<false>(word, c.value, table.clear); });
+			EXPECT_EQ(word, ~c.set);
+			EXPECT_EQ(clearReports, InvalidReports(table, c.unknown));
+		}
+	}
+
+	// The two magic-effect names the filters know and the modifiers ignore, without a word.
+	TEST_P(FlagTables, FilterOnlyNamesChangeNothing)
+	{
+		const auto& table = GetParam();
+		for (const auto& flag : table.filterOnly) {
+			SCOPED_TRACE(flag.name);
+			unsigned int cleared = 0;
+			unsigned int set = ~0u;
+			const auto   reports = Reports([&] {
+                Walk<true>(cleared, flag.name, table.set);
+                Walk<false>(set, flag.name, table.clear);
+            });
+			EXPECT_EQ(cleared, 0u);
+			EXPECT_EQ(set, ~0u);
+			EXPECT_TRUE(reports.first.empty());
+			EXPECT_TRUE(reports.second.empty());
+		}
+	}
+
+	INSTANTIATE_TEST_SUITE_P(Types, FlagTables, testing::ValuesIn(kFlagTables),
+							 [](const testing::TestParamInfo<FlagTableCase>& a_info) { return std::string(a_info.param.type); });
+
+	TEST(FlagModifierWalk, LogsEachNameAsTypedWithTheSetFlag)
+	{
+		vtest::InProcessGame   game;
+		const vtest::DebugMode debug;
+		vtest::LogCapture      log;
+		unsigned int           word = 0;
+		Input::ProcessFlagModifierAlt<false>(word, "public, x", Input::Cell::ProcessFlags<false>);
+		const std::vector<std::string> lines = log.Lines();
+		ASSERT_GE(lines.size(), 3u);
+		EXPECT_EQ(lines[0], "ProcessFlagModifier starts");
+		EXPECT_EQ(lines[1], "Flag>>public,Set>>false");
+		EXPECT_NE(std::ranges::find(lines, "Flag>> x,Set>>false"), lines.end()) << log.Text();
+	}
+
+	TEST(FlagModifierWalk, WritesNothingOutsideDebugMode)
+	{
+		vtest::InProcessGame   game;
+		const vtest::DebugMode quiet(false);
+		vtest::LogCapture      log;
+		unsigned int           word = 0;
+		Input::ProcessFlagModifierAlt<true>(word, "public,bogus", Input::Cell::ProcessFlags<true>);
+		EXPECT_EQ(Input::Cell::GetFlagFromFlagName(Input::HashName("bogus")), 0u);
+		EXPECT_EQ(word, 0x20u);
+		EXPECT_TRUE(log.Lines().empty()) << log.Text();
+		EXPECT_TRUE(game.game().ConsoleLines().empty());
+	}
+} // namespace
