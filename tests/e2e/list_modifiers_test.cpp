@@ -33,7 +33,10 @@ namespace
 		 "keywords":["K1"], "perks":[{"perk":"P1","rank":1}], "factions":[{"faction":"F1","rank":2}],
 		 "headParts":["H1"], "inventory":[{"obj":"I1","count":3}]},
 		{"type":"Armor","plugin":"Starfield.esm","id":"000810","editorID":"A1","keywords":["K1"]},
-		{"type":"Ammo","plugin":"Starfield.esm","id":"000820","editorID":"B1","keywords":["K1"]}]})";
+		{"type":"Ammo","plugin":"Starfield.esm","id":"000820","editorID":"B1","keywords":["K1"]},
+		{"type":"Weapon","plugin":"Starfield.esm","id":"000830","editorID":"W1","keywords":["K1"],"attachParents":["K1"],
+		 "weaponData":{"WeaponDamage":{"damageTypes":[{"form":"V1","value":4}]}}},
+		{"type":"NPC","plugin":"Starfield.esm","id":"000840","editorID":"N2","actorFlags":48}]})";
 
 	struct ListCase
 	{
@@ -103,6 +106,16 @@ namespace
 		{ "AmmoKeywordAdd", "[Ammo]\nB1|kwd_add(K2)", "B1", "keywords", R"(["Starfield.esm~000700","Starfield.esm~000701"])" },
 		{ "AmmoKeywordRemove", "[Ammo]\nB1|kwd_rmv(K1)", "B1", "keywords", "[]" },
 		{ "AmmoKeywordReplace", "[Ammo]\nB1|kwd_rpl(K1,K2)", "B1", "keywords", R"(["Starfield.esm~000701"])" },
+		{ "WeaponKeywordAdd", "[Weapon]\nW1|kwd_add(K2)", "W1", "keywords", R"(["Starfield.esm~000700","Starfield.esm~000701"])" },
+		{ "WeaponKeywordRemove", "[Weapon]\nW1|kwd_rmv(K1)", "W1", "keywords", "[]" },
+		{ "WeaponKeywordReplace", "[Weapon]\nW1|kwd_rpl(K1,K2)", "W1", "keywords", R"(["Starfield.esm~000701"])" },
+		{ "WeaponAttachParentAdd", "[Weapon]\nW1|add_APPR(K2)", "W1", "attachParents", R"(["Starfield.esm~000700","Starfield.esm~000701"])" },
+		{ "WeaponAttachParentRemove", "[Weapon]\nW1|rmv_APPR(K1)", "W1", "attachParents", "null" },
+		{ "WeaponAttachParentReplace", "[Weapon]\nW1|rpl_APPR(K1,K2)", "W1", "attachParents", R"(["Starfield.esm~000701"])" },
+		{ "WeaponAttachParentClear", "[Weapon]\nW1|clr_APPR()", "W1", "attachParents", "null" },
+		{ "NpcFlagSet", "[NPC]\nN2|set_flag_ab(essential,female)", "N2", "actorFlags", "51" },
+		{ "NpcFlagClearKeepsUnnamedBits", "[NPC]\nN2|uns_flag_ab(unique)", "N2", "actorFlags", "16" },
+		{ "NpcFlagKnownByItsHashOnly", "[NPC]\nN2|uns_flag_ab(apbiwcm)", "N2", "actorFlags", "32" },
 		{ "ModIncludeAdd", "[ObjectModification]\nM2|incl_add(M1:2:1:0)", "M2", "includes",
 		  R"([{"mod":"Starfield.esm~000760","level":1,"flags":0},{"mod":"Starfield.esm~000760","level":2,"flags":1}])" },
 		{ "ModIncludeRemove", "[ObjectModification]\nM2|incl_rmv(M1:1:0:0)", "M2", "includes", "[]" },
@@ -113,6 +126,27 @@ namespace
 
 	INSTANTIATE_TEST_SUITE_P(Table, ListModifiers, testing::ValuesIn(kListCases),
 							 [](const testing::TestParamInfo<ListCase>& a_info) { return std::string(a_info.param.name); });
+
+	// The damage types of a weapon lie in its damage block, a list held through a pointer.
+	TEST(WeaponDamageTypes, EditTheDamageBlocksList)
+	{
+		struct Case
+		{
+			const char* line;
+			const char* after;
+		};
+		for (const Case c : { Case{ "add_dmgt(I1:7)", R"([{"form":"Starfield.esm~000750","curve":null,"value":4},{"form":"Starfield.esm~000740","curve":null,"value":7}])" },
+							  Case{ "rmv_dmgt(V1:4)", "[]" },
+							  Case{ "rpl_dmgt(V1:4,I1:2)", R"([{"form":"Starfield.esm~000740","curve":null,"value":2}])" },
+							  Case{ "clr_dmgt()", "[]" } }) {
+			SCOPED_TRACE(c.line);
+			Session session;
+			session.Patch("w.txt", std::string("[Weapon]\nW1|") + c.line);
+			session.StartAndPass(kWorld);
+			auto world = WorldNow(session);
+			EXPECT_EQ(FormOf(world, "W1")["weaponData"]["WeaponDamage"]["damageTypes"], Json::parse(c.after)) << session.Log();
+		}
+	}
 
 	// A list line on a list of forms: the same edit on each, and nothing tried once only.
 	TEST(ListModifiersOnLists, EveryFormGetsTheEdit)

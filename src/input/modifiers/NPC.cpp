@@ -8,6 +8,7 @@
 #include "core/Log.h"
 #include "core/Values.h"
 #include "input/lists/EntryLists.h"
+#include "input/modifiers/Flags.h"
 #include "input/lists/FormLists.h"
 #include "input/modifiers/ModifierSwitches.h"
 
@@ -60,6 +61,10 @@ namespace Input::ProcessModifiers
 			return SetFormFromModifier(a_form->sleepOutfit, a_value);
 		case "crm_fact"_h:
 			return SetFormFromModifier(a_form->crimeFaction, a_value);
+		case "set_flag_ab"_h:
+			return ProcessFlagModifierAlt<true>(actorData.actorFlags, a_value, NPC::ProcessFlagsForActorBaseData<true>);
+		case "uns_flag_ab"_h:
+			return ProcessFlagModifierAlt<false>(actorData.actorFlags, a_value, NPC::ProcessFlagsForActorBaseData<false>);
 		case "kwd_add"_h:
 			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, a_value, KeywordsArray::AddKeywordToArray);
 		case "kwd_rmv"_h:

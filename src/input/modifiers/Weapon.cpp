@@ -10,6 +10,9 @@
 #include "core/Sections.h"
 #include "core/Split.h"
 #include "core/Values.h"
+#include "input/lists/AttachParents.h"
+#include "input/lists/EntryLists.h"
+#include "input/lists/FormLists.h"
 #include "input/modifiers/ModifierSwitches.h"
 
 // The weapon's modifiers. Most of a weapon's values live in the blocks of its data record, and the game
@@ -122,6 +125,40 @@ namespace Input::ProcessModifiers
 			return a_value.text;
 		}
 
+		// The damage types of the weapon's damage block, a list held through a pointer: add creates it,
+		// the others leave a missing list alone.
+		void ProcessDamageTypeModifier(std::uint32_t a_hash, const RE::TESObjectWEAP& a_weapon, std::string_view a_value)
+		{
+			auto* const damage = BlockOf<&WeaponData::WeaponDamage>(a_weapon);
+			if (!damage) {
+				return;
+			}
+			auto&      types = damage->damageTypes;
+			const auto id = a_weapon.GetFormID();
+			switch (a_hash) {
+			case "add_dmgt"_h:
+				return ArrayNonForm::_AddRemoveInsert(types, a_value, ArrayNonForm::Add, TUPLE::GetFromString<false>);
+			case "rmv_dmgt"_h:
+				if (!types) {
+					LOG_DEBUG("DamageType array in {:08X} doesn't exist for item to be removed.", id);
+					return;
+				}
+				return ArrayNonForm::_AddRemoveInsert(types, a_value, ArrayNonForm::Remove, TUPLE::GetFromString<false>);
+			case "rpl_dmgt"_h:
+				if (!types) {
+					LOG_DEBUG("Damage type array in {:08X} doesn't exist for item to be replaced", id);
+					return;
+				}
+				return ArrayNonForm::_ReplaceInArray(types, a_value, ArrayNonForm::Replace, TUPLE::GetFromString<false>);
+			default:
+				if (!types) {
+					LOG_DEBUG("Damage type array in {:08X} doesn't exist to be cleared.", id);
+					return;
+				}
+				return ArrayNonForm::_Clear(types);
+			}
+		}
+
 		// A form member from its text, looked up on every call with the member's own type; "~" is none.
 		template <class T>
 		void SetForm(T*& a_member, std::string_view a_value)
@@ -169,6 +206,25 @@ namespace Input::ProcessModifiers
 			return SFString::Set(a_form->model, TextOf(a_value));
 		case "name"_h:
 			return SFString::Set(a_form->fullName, TextOf(a_value));
+		case "kwd_add"_h:
+			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, TextOf(a_value), KeywordsArray::AddKeywordToArray);
+		case "kwd_rmv"_h:
+			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, TextOf(a_value), KeywordsArray::RemoveKeywordFromArray);
+		case "kwd_rpl"_h:
+			return KeywordsArray::ReplaceKeywordInArray(a_form->keywords, TextOf(a_value));
+		case "add_dmgt"_h:
+		case "rmv_dmgt"_h:
+		case "rpl_dmgt"_h:
+		case "clr_dmgt"_h:
+			return ProcessDamageTypeModifier(a_hash, *a_form, TextOf(a_value));
+		case "add_APPR"_h:
+			return AttachParentsArray::AddRemoveForm(a_form, TextOf(a_value), AttachParentsArray::AddToArray<RE::TESObjectWEAP>);
+		case "rmv_APPR"_h:
+			return AttachParentsArray::AddRemoveForm(a_form, TextOf(a_value), AttachParentsArray::RemoveFromArray<RE::TESObjectWEAP>);
+		case "rpl_APPR"_h:
+			return AttachParentsArray::ProcessReplacing(a_form, TextOf(a_value));
+		case "clr_APPR"_h:
+			return AttachParentsArray::ClearArray(a_form);
 		// The value is ignored; the storage stays for later additions.
 		case "kwd_clr"_h:
 			if (!a_form->keywords.empty()) {
