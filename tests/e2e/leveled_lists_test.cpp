@@ -308,6 +308,29 @@ namespace
 		EXPECT_EQ(session.game().Heap().badFrees, 0u);
 	}
 
+	// cnd_add appends to the list's own condition at once, each name its own items; nothing is staged,
+	// so a line of it alone writes no entries. The items stay in the game's list: the pass after a data
+	// reset appends them once more.
+	TEST(LeveledListConditions, AppendedToTheListsOwnConditionAndKeptAcrossResets)
+	{
+		Session session;
+		session.Patch("a.txt", std::string(kConditions) + "[LVLLItem]\nL1|cnd_add(C,S)\nL1|cnd_add(Nope)");
+		auto&             plugin = session.Start(World());
+		const auto* const original = List(session, "L1").leveledList.entries;
+		const auto        pass = session.Capture([&] { plugin.DataLoaded(); });
+		EXPECT_TRUE(ReportTexts(pass).empty()) << pass.log;
+		auto        world = WorldNow(session);
+		const auto& conditions = FormOf(world, "L1").at("conditions");
+		ASSERT_EQ(conditions.size(), 3u) << conditions.dump();
+		EXPECT_EQ(conditions.at(2).at("param1"), "abc") << conditions.dump();
+		EXPECT_EQ(List(session, "L1").leveledList.entries, original);
+		EXPECT_EQ(EntriesOf(session, "L1"), kL1);
+
+		session.game().RunDataReset(0);
+		auto after = WorldNow(session);
+		EXPECT_EQ(FormOf(after, "L1").at("conditions").size(), 6u);
+	}
+
 	// Edits of every kind on two lists, run on every data reset: before each reset the game gets its
 	// own arrays back at their own addresses, after it the same edits; the plugin's blocks (entry
 	// arrays, entry condition lists with their items and strings) are all given back.

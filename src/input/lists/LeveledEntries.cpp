@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <RE/GameServices.h>
@@ -293,6 +294,7 @@ namespace Input::LeveledLists
 			REPORT("no specified LVL list object in the LVLed list.");
 			return;
 		}
+		bool created = false;
 		if (!entry->conditions) {
 			LOG_DEBUG("No TESCondition - trying to create.");
 			if (!Condition::GetStoredCondition(name)) {
@@ -300,10 +302,14 @@ namespace Input::LeveledLists
 				return;
 			}
 			entry->conditions = NewEntryCondition();
+			created = true;
 			LOG_DEBUG("No condition - creating.");
 		}
 		if (Condition::AddConditionToConditionArray(*entry->conditions, name)) {
 			a_stored.changed = true;
+		} else if (created) {
+			// Nothing was appended, so the record may never be written: the new list would be lost.
+			FreeCreatedCondition(std::exchange(entry->conditions, nullptr));
 		}
 	}
 
