@@ -5,6 +5,7 @@
 #include <RE/GameServices.h>
 
 #include "core/Log.h"
+#include "input/lists/LeveledEntries.h"
 
 namespace Input::LeveledLists
 {
@@ -79,7 +80,9 @@ namespace Input::LeveledLists
 			std::memset(block, 0, sizeof(RE::LEVELED_OBJECT));
 		}
 		RE::TESLeveledList& list = form->leveledList;
-		vOldEntries.push_back({ form, reinterpret_cast<std::uintptr_t>(list.entries), list.numEntries, 0, block });
+		// The written count goes with the record: the restore looks through the written entries for
+		// condition lists the plugin made for them.
+		vOldEntries.push_back({ form, reinterpret_cast<std::uintptr_t>(list.entries), list.numEntries, entries.size(), block });
 		list.entries = block;
 		list.numEntries = static_cast<std::uint8_t>(entries.size());
 		LOG_DEBUG("done");
@@ -100,9 +103,11 @@ namespace Input::LeveledLists
 	void RestoreRecord(RE::TESLeveledListForm& a_form, const OldEntriesRecord& a_record)
 	{
 		LOG_DEBUG("Restoring LVLed lists");
-		a_form.leveledList.entries = reinterpret_cast<RE::LEVELED_OBJECT*>(a_record.saved1);
+		auto* const restored = reinterpret_cast<RE::LEVELED_OBJECT*>(a_record.saved1);
+		a_form.leveledList.entries = restored;
 		a_form.leveledList.numEntries = static_cast<std::uint8_t>(a_record.saved2);
 		LOG_DEBUG("Deleting LVLed list VSMK entries.");
+		FreeCreatedConditionsDropped(static_cast<const RE::LEVELED_OBJECT*>(a_record.ownBlock), a_record.saved3, restored, a_record.saved2);
 		RE::GameHeapFree(a_record.ownBlock);
 		LOG_DEBUG("Deleting LVLed list VSMK entries done.");
 	}

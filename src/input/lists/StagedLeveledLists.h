@@ -42,6 +42,7 @@ namespace Input::LeveledLists
 	// list.
 	[[nodiscard]] StoredData* GetOrCreateStoredItem(RE::TESLeveledListForm* a_form);
 
-	// Puts back the entry array and count a write replaced and frees the plugin's array.
+	// Puts back the entry array and count a write replaced and frees the plugin's array, with the
+	// condition lists made for its entries that the array put back does not hold.
 	void RestoreRecord(RE::TESLeveledListForm& a_form, const OldEntriesRecord& a_record);
 } // namespace Input::LeveledLists

@@ -159,10 +159,16 @@ namespace Input
 	}
 
 	// One leveled list of any of the four leveled-list types: every well-formed segment to the leveled-list
-	// switch; malformed segments are skipped without a report.
+	// switch with the list's staged record (malformed segments are skipped without a report); then the
+	// staged entries, when this pass changed them, are sorted by level unless the list is marked not to be.
 	template <class T>
 	void ProcessModifiersForLeveledList(T* a_form, std::string_view& a_modifiers)
 	{
+		static_assert(std::is_base_of_v<RE::TESLeveledListForm, T>);
+		LeveledLists::StoredData* const stored = LeveledLists::GetOrCreateStoredItem(a_form);
+		if (!stored) {
+			return;
+		}
 		ModifierSegments segments(a_modifiers);
 		for (ModifierSegment segment; segments.Next(segment);) {
 			LOG_DEBUG("Modifier pos>>{}, CurrentPos>>{}", segments.SegmentEnd(), segments.SegmentStart());
@@ -170,7 +176,14 @@ namespace Input
 				continue;
 			}
 			LOG_DEBUG("ProcessModifiersForForm Modifier>>{}, Modifier value>>{}", segment.name, segment.value);
-			ProcessModifierForLeveledList(HashName(segment.name), segment.value, a_form);
+			ProcessModifierForLeveledList(HashName(segment.name), segment.value, a_form, *stored);
+		}
+		if (!stored->changed) {
+			LOG_DEBUG("List was not affected.");
+		} else if (!stored->dontSort) {
+			LOG_DEBUG("Sorting lvlList.");
+			// Stable, so entries of equal level keep the order the line left them in.
+			std::ranges::stable_sort(stored->entries, {}, &RE::LEVELED_OBJECT::level);
 		}
 	}
 } // namespace Input

@@ -6,6 +6,7 @@
 #include <RE/Forms.h>
 
 #include "core/CachedValues.h"
+#include "input/lists/StagedLeveledLists.h"
 
 // Every form type's modifier switch: a switch on the modifier name's hash whose cases change one
 // member, flag, reference or list of the form. Each is defined in the file of its group under
@@ -69,6 +70,7 @@ namespace Input::ProcessModifiers
 
 namespace Input
 {
-	// The one switch of the four leveled-list types, through the leveled-list base they share.
-	void ProcessModifierForLeveledList(std::uint32_t a_hash, std::string_view a_value, RE::TESLeveledListForm* a_form);
+	// The one switch of the four leveled-list types, through the leveled-list base they share: entry
+	// edits go to the list's staged record a_stored.
+	void ProcessModifierForLeveledList(std::uint32_t a_hash, std::string_view a_value, RE::TESLeveledListForm* a_form, LeveledLists::StoredData& a_stored);
 } // namespace Input

@@ -54,11 +54,3 @@ namespace Input::ProcessModifiers
 #undef VSMK_PENDING_CACHED_SWITCH
 #undef VSMK_PENDING_PLAIN_SWITCH
 } // namespace Input::ProcessModifiers
-
-namespace Input
-{
-	void ProcessModifierForLeveledList(std::uint32_t, std::string_view, RE::TESLeveledListForm* a_form)
-	{
-		ProcessModifiers::ReportUnknownModifier(*a_form);
-	}
-} // namespace Input
