@@ -8,7 +8,7 @@
 #include "input/lists/Conditions.h"
 #include "input/lists/EntryLists.h"
 #include "input/lists/LeveledEntries.h"
-#include "input/modifiers/FlagModifierAlt.h"
+#include "input/modifiers/Flags.h"
 #include "input/modifiers/ModifierSwitches.h"
 
 // The modifiers of the four leveled-list types, through the leveled-list base they share. Entry edits
