@@ -1,9 +1,10 @@
-// Attach-parent lines of armors as a mod author sees them: the list the world holds after the pass,
+// Attach-parent lines of armors and weapons as a mod author sees them: the list the world holds after the pass,
 // after data resets, and what the game holds while it resets.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <RE/Forms.h>
@@ -37,11 +38,6 @@ namespace
 			names.push_back(parent.is_null() ? "null" : parent.get<std::string>());
 		}
 		return names;
-	}
-
-	RE::TESObjectARMO& Armor(const Session& a_session, std::string_view a_editorID)
-	{
-		return *static_cast<RE::TESObjectARMO*>(a_session.game().FindByEditorID(a_editorID));
 	}
 
 	struct AttachCase
@@ -79,27 +75,52 @@ namespace
 	INSTANTIATE_TEST_SUITE_P(Table, ArmorAttachParents, testing::ValuesIn(kAttachCases),
 							 [](const testing::TestParamInfo<AttachCase>& a_info) { return std::string(a_info.param.name); });
 
+	// The same world with weapons in place of armors.
+	std::string WorldOf(std::string_view a_type)
+	{
+		const std::string from = "\"Armor\"";
+		const std::string to = "\"" + std::string(a_type) + "\"";
+		std::string       world = kWorld;
+		for (std::size_t at = world.find(from); at != std::string::npos; at = world.find(from, at + to.size())) {
+			world.replace(at, from.size(), to);
+		}
+		return world;
+	}
+
+	template <class T>
+	const auto& AttachParentsIn(const Session& a_session, std::string_view a_editorID)
+	{
+		return static_cast<T*>(a_session.game().FindByEditorID(a_editorID))->attachParents;
+	}
+
 	// The pass writes the list once; before every reset the game gets its own array back at its own
 	// address, and the pass after the reset writes the edit again.
-	TEST(ArmorAttachParentsAcrossResets, GameArrayComesBackBeforeEachResetAndTheEditAfterIt)
+	template <class T>
+	class AttachParentsAcrossResets : public testing::Test
+	{};
+	using AttachParentForms = testing::Types<RE::TESObjectARMO, RE::TESObjectWEAP>;
+	TYPED_TEST_SUITE(AttachParentsAcrossResets, AttachParentForms);
+
+	TYPED_TEST(AttachParentsAcrossResets, GameArrayComesBackBeforeEachResetAndTheEditAfterIt)
 	{
-		Session session;
-		session.Patch("a.txt", "[Armor]\nA1|add_APPR(K3)\nA2|add_APPR(K1)\n[Armor]\nA1|rmv_APPR(K2)");
-		auto&             plugin = session.Start(kWorld);
+		const std::string_view section = std::is_same_v<TypeParam, RE::TESObjectWEAP> ? "Weapon" : "Armor";
+		Session                session;
+		session.Patch("a.txt", fmt::format("[{0}]\nA1|add_APPR(K3)\nA2|add_APPR(K1)\n[{0}]\nA1|rmv_APPR(K2)", section));
+		auto&             plugin = session.Start(WorldOf(section));
 		auto&             game = session.game();
-		const auto* const original = Armor(session, "A1").attachParents._first;
+		const auto* const original = AttachParentsIn<TypeParam>(session, "A1")._first;
 		plugin.DataLoaded();
 
 		// The pass writes its own block in place of the game's array.
-		EXPECT_NE(Armor(session, "A1").attachParents._first, original);
+		EXPECT_NE(AttachParentsIn<TypeParam>(session, "A1")._first, original);
 		EXPECT_EQ(AttachParentsOf(session, "A1"), (std::vector<std::string>{ K1, K3 }));
 		EXPECT_EQ(AttachParentsOf(session, "A2"), (std::vector<std::string>{ K1 }));
 
 		std::vector<const void*> seenInReset;
 		game.DuringGameCall(sim::CallSite::BeforeDataReset, [&] {
-			seenInReset.push_back(Armor(session, "A1").attachParents._first);
+			seenInReset.push_back(AttachParentsIn<TypeParam>(session, "A1")._first);
 			EXPECT_EQ(AttachParentsOf(session, "A1"), (std::vector<std::string>{ K1, K2 }));
-			EXPECT_EQ(Armor(session, "A2").attachParents._first, nullptr) << "A2 had no list before the plugin";
+			EXPECT_EQ(AttachParentsIn<TypeParam>(session, "A2")._first, nullptr) << "A2 had no list before the plugin";
 		});
 		std::size_t liveAfterFirst = 0;
 		for (int cycle = 0; cycle < 20; ++cycle) {
