@@ -458,8 +458,8 @@ namespace
 		for (const auto& c : cases) {
 			SCOPED_TRACE(c.section);
 			std::size_t lookups = session.game().EditorIDLookups();
-			auto        out = session.RunText(fmt::format("[{}]\n{}|{}({})|kwd_add(Nope)", c.section, c.list, c.modifier, c.value));
-			EXPECT_EQ(session.game().EditorIDLookups() - lookups, 4u) << "the form once, the keyword on each form\n"
+			auto        out = session.RunText(fmt::format("[{}]\n{}|{}({})|prop_add(Nope:1:~)", c.section, c.list, c.modifier, c.value));
+			EXPECT_EQ(session.game().EditorIDLookups() - lookups, 4u) << "the form once, the entry on each form\n"
 																	  << out.log;
 			EXPECT_EQ(ReportTexts(out), std::vector<std::string>(3, "Cannot find specified form from line>>Nope")) << out.log;
 			auto        world = WorldNow(session);
