@@ -255,6 +255,13 @@ namespace Input::Filters
 			}
 		}
 
+		// The sections whose only stage 3 filters are the flag filters.
+		template <const auto& Flags>
+		void ApplyFlagFilterOf(std::vector<RE::TESForm*>& a_forms, const TempModifier& a_filter)
+		{
+			ApplyFlagFilter(a_forms, a_filter, kFlagFilters, Flags);
+		}
+
 		using SectionFilter = void (*)(std::vector<RE::TESForm*>&, const TempModifier&);
 
 		struct SectionFilters
@@ -269,14 +276,10 @@ namespace Input::Filters
 			{ FormTypes::kSectionOf<RE::TESObjectWEAP>, ApplyWeaponFilter },
 			{ FormTypes::kSectionOf<RE::TESNPC>, ApplyNPCFilter },
 			{ FormTypes::kSectionOf<RE::BGSConstructibleObject>, ApplyConstructibleFilter },
-			{ FormTypes::kSectionOf<RE::BGSMessage>,
-			  [](std::vector<RE::TESForm*>& a_forms, const TempModifier& a_filter) { ApplyFlagFilter(a_forms, a_filter, kFlagFilters, kMessageFlags); } },
-			{ FormTypes::kSectionOf<RE::TESObjectCELL>,
-			  [](std::vector<RE::TESForm*>& a_forms, const TempModifier& a_filter) { ApplyFlagFilter(a_forms, a_filter, kFlagFilters, kCellFlags); } },
-			{ FormTypes::kSectionOf<RE::EffectSetting>,
-			  [](std::vector<RE::TESForm*>& a_forms, const TempModifier& a_filter) { ApplyFlagFilter(a_forms, a_filter, kFlagFilters, kMagicEffectFlags); } },
-			{ FormTypes::kSectionOf<RE::AlchemyItem>,
-			  [](std::vector<RE::TESForm*>& a_forms, const TempModifier& a_filter) { ApplyFlagFilter(a_forms, a_filter, kFlagFilters, kIngestibleFlags); } },
+			{ FormTypes::kSectionOf<RE::BGSMessage>, ApplyFlagFilterOf<kMessageFlags> },
+			{ FormTypes::kSectionOf<RE::TESObjectCELL>, ApplyFlagFilterOf<kCellFlags> },
+			{ FormTypes::kSectionOf<RE::EffectSetting>, ApplyFlagFilterOf<kMagicEffectFlags> },
+			{ FormTypes::kSectionOf<RE::AlchemyItem>, ApplyFlagFilterOf<kIngestibleFlags> },
 		};
 
 		// ---- Weights and values ----
