@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "PatchSession.h"
+#include "FilterReach.h"
 
 namespace
 {
@@ -36,31 +36,6 @@ namespace
 			{"type":"FormList","plugin":"Starfield.esm","id":"000900","editorID":"L1","forms":["W2","A1"]},
 			{"type":"FormList","plugin":"Starfield.esm","id":"000901","editorID":"L2","forms":["W3"]},
 			{"type":"FormList","plugin":"Starfield.esm","id":"000902","editorID":"L0"}]})";
-	}
-
-	// The forms a line's modifiers reached, in the order they reached them.
-	std::vector<std::uint32_t> Reached(const Output& a_out)
-	{
-		std::vector<std::uint32_t> ids;
-		for (const auto& line : a_out.console) {
-			const auto at = line.find("Modifier is not valid for ");
-			if (at != std::string::npos) {
-				ids.push_back(static_cast<std::uint32_t>(std::stoul(line.substr(line.rfind(">>") + 2), nullptr, 16)));
-			}
-		}
-		return ids;
-	}
-
-	// The console's reports other than the unknown-modifier ones.
-	std::vector<std::string> OtherReports(const Output& a_out)
-	{
-		std::vector<std::string> reports;
-		for (const auto& line : Reports(a_out.console)) {
-			if (line.find("Modifier is not valid for ") == std::string::npos) {
-				reports.push_back(line.substr(line.find(" - ") + 3));
-			}
-		}
-		return reports;
 	}
 
 	class Filters : public testing::Test
