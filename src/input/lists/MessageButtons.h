@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string_view>
+
+#include <RE/BSTArray.h>
+#include <RE/Forms.h>
+
+// The buttons of a message. One entry is "\"Text\":Ref": the button's text in double quotes (1 to 252
+// characters between them), a ':' and a placed reference or "~" for none. Buttons are only ever added;
+// each is a 40-byte block of its own on the game heap that the message's list owns from then on.
+namespace Input::Message
+{
+	using Button = RE::BGSMessage::MESSAGEBOX_BUTTON;
+	using ButtonList = RE::BSTArray<Button*, RE::BSTArrayHeapAllocator>;
+
+	// A parsed button. It holds a reference on each of its two pooled strings and gives them back when it
+	// is dropped; a move hands them on, so no string is released twice and none is kept.
+	struct EntryFromString
+	{
+		EntryFromString() noexcept = default;
+		EntryFromString(EntryFromString&& a_other) noexcept;
+		EntryFromString& operator=(EntryFromString&& a_other) noexcept;
+		EntryFromString(const EntryFromString&) = delete;
+		EntryFromString& operator=(const EntryFromString&) = delete;
+		~EntryFromString();
+
+		bool   valid{ false };
+		Button Data{};
+	};
+
+	// A malformed text part is reported with the whole entry and refused. A reference that is not found
+	// or is not a placed reference (type 74; a placed actor is not one) is reported by the lookup, and the
+	// button is still accepted, without a reference.
+	[[nodiscard]] EntryFromString GetFromString(std::string_view a_entry);
+
+	// Appends a new button built from a_data: the text is moved out of a_data, the second strings are
+	// exchanged, so a_data is left holding nothing the button holds.
+	void AddToArray(ButtonList& a_list, Button& a_data);
+} // namespace Input::Message
