@@ -1,0 +1,319 @@
+// The patch-file reference (docs/patch-files.md) stays true to the plugin: its sections table names
+// exactly the headers the plugin knows, and every modifier of its section tables reaches a case of
+// that section's switch when a line with the table's own example runs on a form of the section.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <FormTypeTable.h>
+
+#include "PatchSession.h"
+
+namespace
+{
+	using namespace ptest;
+
+	// Sections whose switches do not know their names yet on this branch: every modifier of them is
+	// still reported unknown. Their rows are run but not held to the reference; a section that answers
+	// to all its names fails the test until it leaves this list.
+	const std::set<std::string, std::less<>> kSectionsNotBuiltYet{
+		"Misc",
+		"Book",
+		"Container",
+		"Activator",
+		"Terminal",
+		"Static",
+		"LoadScreen",
+		"Race",
+		"Spell",
+		"MagicEffect",
+		"Ingestible",
+		"Outfit",
+		"Cell",
+		"Message",
+		"ConditionForm",
+		"VoiceType",
+		"StoryManagerQuestNode",
+		"PCBN",
+		"Perk",
+		"FormList",
+		"Constructible",
+		"AVMData",
+		"Global",
+		"Reference",
+	};
+
+	// The one section whose only modifier is known by its name hash alone, so its table lists nothing.
+	constexpr std::string_view kSectionWithoutNamedModifiers = "VoiceType";
+
+	// The headers of the sections that edit no forms of their own; every other header is a row of the
+	// form-type table.
+	constexpr std::string_view kPseudoSections[]{ "Filters", "GameSettings", "Debug", "Condition" };
+
+	// A modifier row of a section table: its name and the example segment it gives.
+	struct ModifierRow
+	{
+		std::string name;
+		std::string example;
+	};
+
+	// What the reference says: the headers of its sections table, and the modifier rows per header.
+	struct Reference
+	{
+		std::vector<std::string>                                     headers;
+		std::map<std::string, std::vector<ModifierRow>, std::less<>> modifiers;
+	};
+
+	constexpr std::string_view kSectionsTableHead = "| header | what the lines edit |";
+	constexpr std::string_view kModifierTableHead = "| modifier | value | what it changes | example |";
+
+	std::filesystem::path ReferencePath()
+	{
+		return std::filesystem::path(VESSMARK_EXAMPLES_DIR).parent_path() / "docs" / "patch-files.md";
+	}
+
+	// The cells of a table row, without the outer bars and the blanks around each cell.
+	std::vector<std::string> Cells(std::string_view a_row)
+	{
+		std::vector<std::string> cells;
+		std::string              cell;
+		for (std::size_t i = 1; i < a_row.size(); ++i) {
+			if (a_row[i] == '\\' && i + 1 < a_row.size() && a_row[i + 1] == '|') {
+				cell += '|';
+				++i;
+			} else if (a_row[i] == '|') {
+				const auto first = cell.find_first_not_of(' ');
+				const auto last = cell.find_last_not_of(' ');
+				cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+				cell.clear();
+			} else {
+				cell += a_row[i];
+			}
+		}
+		return cells;
+	}
+
+	// The text of a cell that is one code span, `like this`; empty otherwise.
+	std::string CodeOf(std::string_view a_cell)
+	{
+		if (a_cell.size() < 2 || a_cell.front() != '`' || a_cell.back() != '`') {
+			return {};
+		}
+		return std::string(a_cell.substr(1, a_cell.size() - 2));
+	}
+
+	// Every `[Name]` of a heading line.
+	std::vector<std::string> HeadersIn(std::string_view a_heading)
+	{
+		std::vector<std::string> headers;
+		for (std::size_t open = a_heading.find("`["); open != std::string_view::npos; open = a_heading.find("`[", open + 1)) {
+			const auto close = a_heading.find("]`", open);
+			if (close == std::string_view::npos) {
+				break;
+			}
+			headers.emplace_back(a_heading.substr(open + 2, close - open - 2));
+		}
+		return headers;
+	}
+
+	// The rows of the table whose head line is at a_head (its separator line follows it).
+	std::vector<std::vector<std::string>> TableRows(const std::vector<std::string>& a_lines, std::size_t a_head)
+	{
+		std::vector<std::vector<std::string>> rows;
+		for (std::size_t i = a_head + 2; i < a_lines.size() && a_lines[i].starts_with('|'); ++i) {
+			rows.push_back(Cells(a_lines[i]));
+		}
+		return rows;
+	}
+
+	Reference ReadReference()
+	{
+		std::ifstream file(ReferencePath());
+		EXPECT_TRUE(file) << "cannot read " << ReferencePath();
+		std::vector<std::string> lines;
+		for (std::string line; std::getline(file, line);) {
+			lines.push_back(line);
+		}
+
+		Reference                reference;
+		std::vector<std::string> headingSections;
+		bool                     inCodeBlock = false;
+		for (std::size_t i = 0; i < lines.size(); ++i) {
+			const std::string& line = lines[i];
+			if (line.starts_with("```")) {
+				inCodeBlock = !inCodeBlock;
+			} else if (inCodeBlock) {
+				continue; // patch-file comments there start with "#" too
+			} else if (line.starts_with('#')) {
+				headingSections = HeadersIn(line);
+			} else if (line.starts_with(kSectionsTableHead)) {
+				for (const auto& cells : TableRows(lines, i)) {
+					const std::string code = CodeOf(cells.at(0));
+					EXPECT_TRUE(code.size() > 2 && code.front() == '[' && code.back() == ']') << "sections table row: " << cells.at(0);
+					reference.headers.push_back(code.substr(1, code.size() - 2));
+				}
+			} else if (line == kModifierTableHead) {
+				EXPECT_FALSE(headingSections.empty()) << "a modifier table under a heading without a section, line " << i + 1;
+				for (const auto& cells : TableRows(lines, i)) {
+					EXPECT_EQ(cells.size(), 4u) << lines[i];
+					const ModifierRow row{ CodeOf(cells.front()), CodeOf(cells.back()) };
+					EXPECT_FALSE(row.name.empty()) << "a modifier row without a name in backticks under " << line;
+					EXPECT_TRUE(row.example.starts_with(row.name + "(") && row.example.ends_with(")"))
+						<< "the example " << cells.back() << " is not a segment of " << row.name;
+					for (const auto& header : headingSections) {
+						reference.modifiers[header].push_back(row);
+					}
+				}
+			}
+		}
+		return reference;
+	}
+
+	const Reference& TheReference()
+	{
+		static const Reference reference = ReadReference();
+		return reference;
+	}
+
+	// A form-type section of the plugin: its header, the four letters the unknown-modifier report names
+	// and the form the test world holds for it.
+	struct FormSection
+	{
+		std::string      header;
+		std::string_view signature;
+		std::uint32_t    formID;
+	};
+
+	const std::vector<FormSection>& FormSections()
+	{
+		static const std::vector<FormSection> sections = [] {
+			std::vector<FormSection> all;
+			FormTypes::ForEachRow([&]<std::size_t I>() {
+				constexpr auto& row = std::get<I>(FormTypes::kRows);
+				if constexpr (row.HasSection()) {
+					all.push_back({ std::string(row.name), row.signature, 0x800 + static_cast<std::uint32_t>(all.size()) });
+				}
+			});
+			return all;
+		}();
+		return sections;
+	}
+
+	// One form per section, "Form<header>" (no "_", which in the reference section names a
+	// reference placed in a cell).
+	std::string World()
+	{
+		std::vector<WorldForm> forms;
+		for (const auto& section : FormSections()) {
+			forms.push_back({ section.header, section.formID, "Form" + section.header, "" });
+		}
+		return MakeWorld(forms);
+	}
+
+	// The line numbers of a run whose console reports are the unknown-modifier report of this form.
+	std::set<int> LinesReportedUnknown(const Output& a_out, const FormSection& a_section)
+	{
+		const std::string report = UnknownModifierReport(a_section.signature, a_section.formID);
+		std::set<int>     lines;
+		for (const auto& line : Reports(a_out.console)) {
+			const auto at = line.find(", line ");
+			const auto head = line.find(" - ");
+			if (at != std::string::npos && head != std::string::npos && line.substr(head + 3) == report) {
+				lines.insert(std::stoi(line.substr(at + 7, head - at - 7)));
+			}
+		}
+		return lines;
+	}
+
+	TEST(ReferenceDoc, NamesExactlyTheSectionHeadersThePluginKnows)
+	{
+		const auto&           documented = TheReference().headers;
+		std::set<std::string> known;
+		for (const auto& section : FormSections()) {
+			known.insert(section.header);
+		}
+		known.insert(std::begin(kPseudoSections), std::end(kPseudoSections));
+
+		const std::set<std::string> listed(documented.begin(), documented.end());
+		std::vector<std::string>    missing;
+		std::vector<std::string>    extra;
+		std::ranges::set_difference(known, listed, std::back_inserter(missing));
+		std::ranges::set_difference(listed, known, std::back_inserter(extra));
+		EXPECT_TRUE(missing.empty()) << "not in the sections table: " << testing::PrintToString(missing);
+		EXPECT_TRUE(extra.empty()) << "no section of the plugin: " << testing::PrintToString(extra);
+		EXPECT_EQ(documented.size(), listed.size()) << "a header is listed twice";
+
+		// The plugin takes every documented header (the pseudo-sections are named only here and in
+		// the plugin's sections table).
+		Session session;
+		session.StartAndPass(World());
+		std::string text;
+		for (const auto& header : documented) {
+			text += "[" + header + "]\n";
+		}
+		const auto out = session.RunText(text);
+		for (const auto& report : Reports(out.console)) {
+			ADD_FAILURE() << report;
+		}
+	}
+
+	TEST(ReferenceDoc, EveryModifierOfItsTablesReachesItsSectionsSwitch)
+	{
+		const auto& modifiers = TheReference().modifiers;
+		for (const auto& [header, rows] : modifiers) {
+			EXPECT_TRUE(std::ranges::any_of(FormSections(), [&](const FormSection& a_section) { return a_section.header == header; }))
+				<< "[" << header << "] has a modifier table but is no form section";
+		}
+
+		Session session;
+		session.StartAndPass(World());
+		for (const auto& section : FormSections()) {
+			SCOPED_TRACE("[" + section.header + "]");
+			const auto  found = modifiers.find(section.header);
+			const auto& rows = found == modifiers.end() ? std::vector<ModifierRow>{} : found->second;
+			EXPECT_EQ(rows.empty(), section.header == kSectionWithoutNamedModifiers) << "the modifier table of the section";
+			std::set<std::string> names;
+			for (const auto& row : rows) {
+				EXPECT_TRUE(names.insert(row.name).second) << row.name << " is listed twice";
+			}
+
+			// Line 1 is the header, line 2 + i the row i, and the last line a name no section knows,
+			// which shows that the lines reached the form's switch.
+			const std::string target = "Form" + section.header + "|";
+			std::string       text = "[" + section.header + "]\n";
+			for (const auto& row : rows) {
+				text += target + row.example + "\n";
+			}
+			text += target + "no_such_modifier_anywhere()\n";
+			const int controlLine = static_cast<int>(rows.size()) + 2;
+
+			const auto out = session.RunText(text);
+			const auto unknown = LinesReportedUnknown(out, section);
+			ASSERT_TRUE(unknown.contains(controlLine)) << "the lines did not reach the form's switch\n"
+													   << out.log;
+
+			std::vector<std::string> unknownNames;
+			for (std::size_t i = 0; i < rows.size(); ++i) {
+				if (unknown.contains(static_cast<int>(i) + 2)) {
+					unknownNames.push_back(rows[i].name);
+				}
+			}
+			if (kSectionsNotBuiltYet.contains(section.header)) {
+				EXPECT_TRUE(rows.empty() || !unknownNames.empty())
+					<< "every modifier is known now: take [" << section.header << "] off kSectionsNotBuiltYet";
+				continue;
+			}
+			EXPECT_TRUE(unknownNames.empty()) << "the switch does not know: " << testing::PrintToString(unknownNames);
+		}
+	}
+} // namespace
