@@ -207,6 +207,16 @@ namespace
 		Session session;
 	};
 
+	// A race without a property list says so in the log only; a replace says nothing at all.
+	TEST_F(MagicManyForms, RaceWithoutPropertiesLogsRemoveAndClearButReportsNothing)
+	{
+		const auto out = session.RunText("[Race]\nRC2|prop_rmv(K1:1:V1)|prop_clr()|prop_rpl(K1:1:V1,K2:3:~)");
+		EXPECT_TRUE(Contains(out.log, "Property array in 00000841 doesn't exist for item to be removed.\n")) << out.log;
+		EXPECT_TRUE(Contains(out.log, "Property array in 00000841 doesn't exist to be cleared.\n")) << out.log;
+		EXPECT_TRUE(ReportTexts(out).empty()) << out.log;
+		EXPECT_EQ(Form("RC2")["properties"], nullptr);
+	}
+
 	TEST_F(MagicManyForms, SpellsDropAPerkThatFailsOnTheFirstAndTryKeywordsOnEvery)
 	{
 		Output            out;
