@@ -27,11 +27,6 @@ namespace
 	// still reported unknown. Their rows are run but not held to the reference; a section that answers
 	// to all its names fails the test until it leaves this list.
 	const std::set<std::string, std::less<>> kSectionsNotBuiltYet{
-		"Race",
-		"Spell",
-		"MagicEffect",
-		"Ingestible",
-		"Outfit",
 		"Perk",
 		"FormList",
 		"Constructible",
