@@ -99,8 +99,10 @@ namespace Input::AVMData
 			if (a_field.size() >= 3 && a_field.front() == '"' && a_field.back() == '"') {
 				a_field = a_field.substr(1, a_field.size() - 2);
 			}
-			const std::string text(a_field);
-			RE::GameFixedStringRelease(a_member);
+			const std::string text(a_field); // the game takes a NUL-terminated text
+			if (a_member.data()) {
+				RE::GameFixedStringRelease(a_member);
+			}
 			RE::GameFixedStringSet(a_member, text.c_str(), 0);
 			return true;
 		}
