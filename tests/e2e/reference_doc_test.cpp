@@ -23,18 +23,6 @@ namespace
 {
 	using namespace ptest;
 
-	// Sections whose switches do not know their names yet on this branch: every modifier of them is
-	// still reported unknown. Their rows are run but not held to the reference; a section that answers
-	// to all its names fails the test until it leaves this list.
-	const std::set<std::string, std::less<>> kSectionsNotBuiltYet{
-		"Perk",
-		"FormList",
-		"Constructible",
-		"AVMData",
-		"Global",
-		"Reference",
-	};
-
 	// The one section whose only modifier is known by its name hash alone, so its table lists nothing.
 	constexpr std::string_view kSectionWithoutNamedModifiers = "VoiceType";
 
@@ -289,11 +277,6 @@ namespace
 				if (unknown.contains(static_cast<int>(i) + 2)) {
 					unknownNames.push_back(rows[i].name);
 				}
-			}
-			if (kSectionsNotBuiltYet.contains(section.header)) {
-				EXPECT_TRUE(rows.empty() || !unknownNames.empty())
-					<< "every modifier is known now: take [" << section.header << "] off kSectionsNotBuiltYet";
-				continue;
 			}
 			EXPECT_TRUE(unknownNames.empty()) << "the switch does not know: " << testing::PrintToString(unknownNames);
 		}
