@@ -30,25 +30,39 @@ namespace
 		return lines;
 	}
 
-	// The lines of a_log from its a_which-th (0-based) "Form is valid" line up to, not including, the
-	// first line after it that equals a_end or begins another form's dump.
-	std::vector<std::string> DumpIn(std::string_view a_log, std::size_t a_which = 0, std::string_view a_end = "SKIPPING LINE")
+	// Where a form's dump ends: the next line read, the next dump, or the end of the after-pass dumps.
+	bool EndsADump(std::string_view a_line)
 	{
-		const auto               lines = SplitLines(a_log);
+		return a_line.starts_with("Form is valid, type>>") || a_line.starts_with("-------------------------------new line>>") || a_line == "SKIPPING LINE" ||
+			   a_line == "Outputting all forms after changes - END.";
+	}
+
+	// The lines of a_log's a_which-th (0-based) form dump, from its "Form is valid" line on.
+	std::vector<std::string> DumpIn(std::string_view a_log, std::size_t a_which = 0)
+	{
 		std::vector<std::string> dump;
 		std::size_t              seen = 0;
-		for (const auto& line : lines) {
-			const bool head = line.starts_with("Form is valid, type>>");
-			if (!dump.empty() && (line == a_end || head)) {
+		for (const auto& line : SplitLines(a_log)) {
+			if (!dump.empty() && EndsADump(line)) {
 				break;
 			}
-			if (head && seen++ == a_which) {
-				dump.push_back(line);
-			} else if (!dump.empty()) {
+			if (!dump.empty() || (line.starts_with("Form is valid, type>>") && seen++ == a_which)) {
 				dump.push_back(line);
 			}
 		}
 		return dump;
+	}
+
+	// The lines of a dump that begin with a_start, each cut before the first a_cut in it.
+	std::vector<std::string> LinesOf(const std::vector<std::string>& a_dump, std::string_view a_start, std::string_view a_cut = {})
+	{
+		std::vector<std::string> lines;
+		for (const auto& line : a_dump) {
+			if (line.starts_with(a_start)) {
+				lines.push_back(a_cut.empty() ? line : line.substr(0, line.find(a_cut)));
+			}
+		}
+		return lines;
 	}
 
 	std::string Hex(const void* a_pointer)
@@ -455,4 +469,77 @@ namespace
 	}
 
 	INSTANTIATE_TEST_SUITE_P(EveryDumpedType, Dumps, testing::ValuesIn(kDumps), [](const auto& a_info) { return std::string(a_info.param.name); });
+
+	const std::string kAttackDamage = "formIn->weaponData.get()->WeaponDamage->attackDamage value>>";
+
+	// At its line a form shows what the lines before it made; after the pass, what every line and the
+	// end-of-pass writes made: a member set later, a sorted leveled list, attach parents written.
+	TEST(DebugSection, DumpsAtTheLineTheStateBeforeLaterLinesAndAfterThePassTheAppliedState)
+	{
+		Session session;
+		session.Patch("a.txt", "[Debug]\nL|x\nW|x\n[LVLLItem]\nL|add(M1:0:4:0)\n[Weapon]\nW|add_APPR(K2)|dam(20)\n");
+		session.StartAndPass(World());
+		const std::string log = session.Log();
+		const auto        after = log.substr(At(log, "Outputting all forms after changes, count>>2\n"));
+
+		const auto listAtLine = DumpIn(log, 0);
+		const auto weaponAtLine = DumpIn(log, 1);
+		const auto listAfter = DumpIn(after, 0);
+		const auto weaponAfter = DumpIn(after, 1);
+		ASSERT_FALSE(listAtLine.empty() || weaponAtLine.empty() || listAfter.empty() || weaponAfter.empty()) << log;
+		EXPECT_EQ(listAtLine.front(), "Form is valid, type>>LVLI,formID>>00000809");
+		EXPECT_EQ(weaponAfter.front(), "Form is valid, type>>WEAP,formID>>00000804");
+
+		EXPECT_EQ(LinesOf(listAtLine, "Entry ", ", Address"), (std::vector<std::string>{ "Entry 0, Level>>>1,Form>>00000702", "Entry 1, Level>>>5,Form>>NULL" }));
+		EXPECT_EQ(LinesOf(listAfter, "Entry ", ", Address"),
+				  (std::vector<std::string>{ "Entry 0, Level>>>0,Form>>00000702", "Entry 1, Level>>>1,Form>>00000702", "Entry 2, Level>>>5,Form>>NULL" }));
+		EXPECT_EQ(LinesOf(listAfter, "--------Outputting LVL"), std::vector<std::string>{ "--------Outputting LVL list entries, size>>3." });
+
+		EXPECT_EQ(LinesOf(weaponAtLine, "keyword formID>>"), (std::vector<std::string>{ "keyword formID>>00000700", "keyword formID>>NULL" }));
+		EXPECT_EQ(LinesOf(weaponAfter, "keyword formID>>"),
+				  (std::vector<std::string>{ "keyword formID>>00000700", "keyword formID>>NULL", "keyword formID>>0000070B" }));
+		EXPECT_EQ(LinesOf(weaponAtLine, kAttackDamage), std::vector<std::string>{ kAttackDamage + "10" });
+		EXPECT_EQ(LinesOf(weaponAfter, kAttackDamage), std::vector<std::string>{ kAttackDamage + "20" });
+		EXPECT_TRUE(Contains(after, "Outputting all forms after changes - END.\n")) << after;
+		EXPECT_TRUE(session.game().Faults().empty());
+	}
+
+	// Without debug mode a debug line neither dumps nor queues: no pass writes any dump line.
+	TEST(DebugSection, WritesNothingWithoutDebugMode)
+	{
+		Session session(kQuietIni);
+		session.Patch("a.txt", "[Debug]\nW|x\nL|x\nP|x\n");
+		session.StartAndPass(World());
+		session.game().RunDataReset(0);
+		session.RunText("[Debug]\nW|x");
+		session.game().RunDataReset(0);
+		const std::string log = session.Log();
+		for (const char* text : { "Form is valid", "Outputting", "No debug forms to output.", "WeapFound", "not supported for Debug" }) {
+			EXPECT_FALSE(Contains(log, text)) << text << "\n"
+											  << log;
+		}
+		EXPECT_TRUE(Reports(session.game().ConsoleLines()).empty());
+	}
+
+	// A run on request dumps its debug forms at their lines; the after-pass dump waits for the next
+	// pass, which dumps them once, and the pass after it has none left.
+	TEST(DebugSection, AnOnRequestRunsFormsAreDumpedAgainAfterTheNextPass)
+	{
+		Session session;
+		session.StartAndPass(World());
+		const auto run = session.RunText("[Debug]\nFL|x\nW0|x");
+		EXPECT_EQ(DumpIn(run.log, 0).front(), "Form is valid, type>>FLST,formID>>0000080D");
+		EXPECT_EQ(DumpIn(run.log, 1).front(), "Form is valid, type>>WEAP,formID>>00000805");
+		EXPECT_FALSE(Contains(run.log, "Outputting all forms after changes")) << run.log;
+
+		const auto pass = session.Capture([&] { session.game().RunDataReset(0); });
+		ASSERT_TRUE(Contains(pass.log, "Outputting all forms after changes, count>>2\n")) << pass.log;
+		const auto after = pass.log.substr(At(pass.log, "Outputting all forms after changes, count>>2\n"));
+		EXPECT_EQ(DumpIn(after, 0), DumpIn(run.log, 0));
+		EXPECT_EQ(DumpIn(after, 1), DumpIn(run.log, 1));
+
+		const auto next = session.Capture([&] { session.game().RunDataReset(0); });
+		EXPECT_TRUE(Contains(next.log, "No debug forms to output.\n")) << next.log;
+		EXPECT_FALSE(Contains(next.log, "Form is valid")) << next.log;
+	}
 } // namespace
