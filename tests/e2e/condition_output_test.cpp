@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,16 +49,9 @@ namespace
 	// The run-on codes the output names, and codes it does not.
 	const std::vector<std::pair<int, std::string>> kRunOns{ { 0, "Subject" }, { 1, "Target" }, { 254, "Reference" }, { 3, "CombatTarget" }, { 4, "LinkedReference" }, { 5, "QuestAlias" }, { 6, "PackageData" }, { 7, "EventData" }, { 9, "CommandTarget" }, { 10, "EventCameraRef" }, { 11, "MyKiller" }, { 14, "Player Ship" }, { 2, "UNIDENTFIFIED" }, { 8, "UNIDENTFIFIED" }, { 255, "UNIDENTFIFIED" } };
 
-	// The largest float, whose "%f" text is 46 characters long.
-	constexpr float kLargest = 3.4028234663852886e38f;
-
-	// What C's "%f" writes for a value.
-	std::string CFixed(double a_value)
-	{
-		char text[512];
-		std::snprintf(text, sizeof(text), "%f", a_value);
-		return text;
-	}
+	// The largest float, and its exact "%f" text (46 characters).
+	constexpr float            kLargest = 3.4028234663852886e38f;
+	constexpr std::string_view kLargestText = "340282346638528859811704183484516925440.000000";
 
 	// The parameter cases, one item each, with what the output writes from "Function is>>" to the
 	// item's text.
@@ -279,7 +271,7 @@ namespace
 		EXPECT_EQ(LinesStartingWith(out.log, "Function as text>>"),
 				  (std::vector<std::string>{ "Function as text>>Subject.SimAlwaysTrue >= 3.000000(GLOBAL)", "Function as text>>Subject.SimAlwaysTrue = NULL(GLOBAL)",
 											 "Function as text>>Subject.SimAlwaysTrue = 2.500000", "Function as text>>Subject.SimAlwaysTrue < -0.125000",
-											 "Function as text>>Subject.SimAlwaysTrue = " + CFixed(kLargest), "Function as text>>Subject.SimAlwaysTrue = 1.000000" }));
+											 "Function as text>>Subject.SimAlwaysTrue = " + std::string(kLargestText), "Function as text>>Subject.SimAlwaysTrue = 1.000000" }));
 		const std::string log = out.log;
 		EXPECT_LT(At(log, "Global formID>>00000703\n"), At(log, "Curr->global->value value>>3\n")) << log;
 		EXPECT_TRUE(Contains(log, "\nGlobal Variable form is NULL.\n"));
