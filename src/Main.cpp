@@ -83,21 +83,6 @@ namespace
 		}
 	}
 
-	void DumpQueuedDebugForms()
-	{
-		auto& queue = Input::Debug::vForms;
-		if (queue.empty()) {
-			LOG_DEBUG("No debug forms to output.");
-			return;
-		}
-		LOG_DEBUG("Outputting all forms after changes, count>>{}", queue.size());
-		for (RE::TESForm* form : queue) {
-			Input::Debug::ProcessForm(form);
-		}
-		LOG_DEBUG("Outputting all forms after changes - END.");
-		queue.clear();
-	}
-
 	void OnSFSEMessage(SFSE::MessagingInterface::Message* a_message)
 	{
 		if (!bProcessingLockReady.load() || !a_message || a_message->type != SFSE::MessagingInterface::kPostDataLoad) {
@@ -139,7 +124,7 @@ void ProcessFilesOnInitOrGameReset()
 	ProcessedFilesCount = 0;
 	RunStoredFiles();
 	Input::ApplyAndClearStoredArrays();
-	DumpQueuedDebugForms();
+	Input::Debug::ProcessFormsInArrayAfterChanges();
 	LOG_DEBUG("File processing ends.");
 }
 

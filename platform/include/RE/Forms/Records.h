@@ -30,9 +30,12 @@ namespace RE
 	VSMK_FORM_CLASS(BGSTerminalMenu, TerminalMenu);
 #undef VSMK_FORM_CLASS
 
+	// A package, only named by the records that point to it (the debug dump prints its form ID).
+	class TESPackage : public TESForm
+	{};
+
 	// Pointed to by records the plugin edits, never read through.
 	class BGSCurveForm;
-	class TESPackage;
 	class TESObjectREFR;
 	struct ContainerItemExtra;
 
