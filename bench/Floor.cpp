@@ -414,7 +414,7 @@ namespace bench
 		const auto type = static_cast<std::uint8_t>(a_section);
 		const bool leveled = IsLeveled(type);
 		_actions.clear();
-		ForEachPiece(a_modifiers, '+', [&](std::string_view a_segment) {
+		ForEachPiece(a_modifiers, '|', [&](std::string_view a_segment) {
 			const auto open = a_segment.find('(');
 			const auto close = a_segment.rfind(')');
 			if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
@@ -474,6 +474,7 @@ namespace bench
 		std::byte* const            bytes = reinterpret_cast<std::byte*>(&a_form);
 		const TypeMembers&          members = MembersOf(a_form.formType);
 		Staged<RE::LEVELED_OBJECT>* entries = nullptr;
+		Staged<RE::BGSKeyword*>*    parents = nullptr;
 		for (const Action& action : _actions) {
 			switch (action.kind) {
 			case Kind::Number: {
@@ -500,7 +501,8 @@ namespace bench
 			}
 			case Kind::AttachParentAdd:
 			case Kind::AttachParentRemove: {
-				Staged<RE::BGSKeyword*>* const staged = StagedAttachParents(a_form);
+				parents = parents ? parents : StagedAttachParents(a_form);
+				Staged<RE::BGSKeyword*>* const staged = parents;
 				if (!staged) {
 					break;
 				}
@@ -667,6 +669,7 @@ namespace bench
 			if (list.entries) {
 				staged.entries.assign(list.entries, list.entries + list.numEntries);
 			}
+
 		}
 		return list.entries ? &_leveled.records[found->second] : nullptr;
 	}
@@ -703,8 +706,11 @@ namespace bench
 			list.entries = block;
 			list.numEntries = static_cast<std::uint8_t>(staged.entries.size());
 		}
-		_attachParents = {};
-		_leveled = {};
+		// Emptied with their room kept, as a store that serves every pass.
+		_attachParents.records.clear();
+		_attachParents.byFormID.clear();
+		_leveled.records.clear();
+		_leveled.byFormID.clear();
 	}
 
 	void Floor::Restore()

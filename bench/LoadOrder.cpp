@@ -359,33 +359,35 @@ namespace bench
 			{
 				const RE::FormType type = AnyTypeOf(kKeywordListTypes);
 				const std::string  keywords = Keywords(2);
-				return { Section(type), fmt::format("{}|kwd_rmv({})+kwd_add({})", TargetOf(type, _random.Below(5) == 0), keywords, keywords) };
+				return { Section(type), fmt::format("{}|kwd_rmv({})|kwd_add({})", TargetOf(type, _random.Below(5) == 0), keywords, keywords) };
 			}
 
 			Line AttachParent()
 			{
 				const RE::FormType type = AnyTypeOf(kAttachParentTypes);
-				return { Section(type), fmt::format("{}|add_APPR({})+rmv_APPR({})", TargetOf(type, false), Keywords(2), Keywords(1)) };
+				const std::string  keywords = Keywords(2);
+				return { Section(type), fmt::format("{}|add_APPR({})|rmv_APPR({})", TargetOf(type, false), keywords, keywords) };
 			}
 
 			Line AttachParentAll()
 			{
 				const RE::FormType type = AnyTypeOf(kAttachParentTypes);
-				return { Section(type), fmt::format("*|add_APPR({})", Keywords(1)) };
+				const std::string  keyword = Keywords(1);
+				return { Section(type), fmt::format("*|add_APPR({})|rmv_APPR({})", keyword, keyword) };
 			}
 
 			Line Leveled()
 			{
 				const RE::FormType type = AnyTypeOf(kLeveledTypes);
-				const std::string  kept = LeveledEntry();
-				const std::string  removed = LeveledEntry();
-				return { Section(type), fmt::format("{}|add({},{})+rmv({})", TargetOf(type, false), kept, removed, removed) };
+				const std::string  entries = fmt::format("{},{}", LeveledEntry(), LeveledEntry());
+				return { Section(type), fmt::format("{}|add({})|rmv({})", TargetOf(type, false), entries, entries) };
 			}
 
 			Line LeveledAll()
 			{
 				const RE::FormType type = AnyTypeOf(kLeveledTypes);
-				return { Section(type), fmt::format("*|add({})", LeveledEntry()) };
+				const std::string  entry = LeveledEntry();
+				return { Section(type), fmt::format("*|add({})|rmv({})", entry, entry) };
 			}
 
 		private:

@@ -51,7 +51,9 @@ namespace bench
 		[[nodiscard]] std::size_t FormsOfType(RE::FormType a_type) const;
 	};
 
-	// How often each line kind occurs in a mix; only the ratios count.
+	// How often each line kind occurs in a mix; only the ratios count. The staged edits add and remove the
+	// same entries, so that the pass (which starts from the arrays the restore gave back) and its floor
+	// (which runs after it) start from lists of the same length.
 	struct LineWeights
 	{
 		unsigned editorID{ 0 };  // "EditorID|mod(v)"
@@ -64,11 +66,11 @@ namespace bench
 		unsigned pluginFilter{ 0 };    // "*plugin_incl(P,P,P)|..." or "*plugin_excl(P,P,P)|..."
 		unsigned valueFilter{ 0 };     // "*flt_value(>n)|weight(v)" or with "<n"
 		unsigned customFilter{ 0 };    // "[Filters]" lines ("*" with a filter, or "+" lists) and "^Name|..." lines
-		unsigned keywordEdit{ 0 };     // "EditorID|kwd_rmv(K,K)+kwd_add(K,K)", every fifth target a "+" list
-		unsigned attachParent{ 0 };    // "EditorID|add_APPR(K,K)+rmv_APPR(K)" on weapons and armors (staged)
-		unsigned attachParentAll{ 0 }; // "*|add_APPR(K)" on weapons and armors (staged)
-		unsigned leveled{ 0 };         // "EditorID|add(F:l:1:0,F:l:1:0)+rmv(F:l:1:0)" on leveled lists (staged)
-		unsigned leveledAll{ 0 };      // "*|add(F:l:1:0)" on leveled lists (staged)
+		unsigned keywordEdit{ 0 };     // "EditorID|kwd_rmv(K,K)|kwd_add(K,K)", every fifth target a "+" list
+		unsigned attachParent{ 0 };    // "EditorID|add_APPR(K,K)|rmv_APPR(K,K)" on weapons and armors (staged)
+		unsigned attachParentAll{ 0 }; // "*|add_APPR(K)|rmv_APPR(K)" on weapons and armors (staged)
+		unsigned leveled{ 0 };         // "EditorID|add(F:l:1:0,F:l:1:0)|rmv(the same)" on leveled lists (staged)
+		unsigned leveledAll{ 0 };      // "*|add(F:l:1:0)|rmv(F:l:1:0)" on leveled lists (staged)
 	};
 
 	// A number modifier the plugin knows, and the world member it writes.
