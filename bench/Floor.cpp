@@ -123,6 +123,12 @@ namespace bench
 							   a_form->formType == static_cast<std::uint8_t>(RE::FormType::Actor)));
 		}
 
+		// List entries match by form identifier, as the game's lists are edited.
+		auto SameFormAs(const RE::TESForm* a_form) noexcept
+		{
+			return [id = a_form->formID](const RE::TESForm* a_entry) { return a_entry && a_entry->formID == id; };
+		}
+
 		bool SameEntry(const RE::LEVELED_OBJECT& a_left, const RE::LEVELED_OBJECT& a_right) noexcept
 		{
 			return a_left.form == a_right.form && a_left.level == a_right.level && a_left.count == a_right.count &&
@@ -493,7 +499,7 @@ namespace bench
 				for (RE::BGSKeyword* keyword : action.keywords) {
 					if (action.kind == Kind::KeywordAdd) {
 						PushKeyword(array, keyword);
-					} else if (const auto found = std::ranges::find(array, keyword); found != array.end()) {
+					} else if (const auto found = std::ranges::find_if(array, SameFormAs(keyword)); found != array.end()) {
 						array.erase(found);
 					}
 				}
@@ -510,7 +516,7 @@ namespace bench
 					if (action.kind == Kind::AttachParentAdd) {
 						staged->entries.push_back(keyword);
 						staged->changed = true;
-					} else if (const auto found = std::ranges::find(staged->entries, keyword); found != staged->entries.end()) {
+					} else if (const auto found = std::ranges::find_if(staged->entries, SameFormAs(keyword)); found != staged->entries.end()) {
 						staged->entries.erase(found);
 						staged->changed = true;
 					}
@@ -669,7 +675,6 @@ namespace bench
 			if (list.entries) {
 				staged.entries.assign(list.entries, list.entries + list.numEntries);
 			}
-
 		}
 		return list.entries ? &_leveled.records[found->second] : nullptr;
 	}
