@@ -1,7 +1,9 @@
 #include "Floor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include <FormTypeTable.h>
 #include <RE/IDs.h>
@@ -11,7 +13,10 @@ namespace bench
 {
 	namespace
 	{
+		constexpr std::int32_t  kFilters = 299;
 		constexpr std::int32_t  kGameSettings = 300;
+		constexpr std::uint8_t  kKeyword = static_cast<std::uint8_t>(RE::FormType::Keyword);
+		constexpr std::size_t   kMaxLeveledEntries = 255;
 		constexpr std::uint8_t  kNotLoaded = 255;
 		constexpr std::uint32_t kLocalIDMask = 0x00FFFFFF;
 
@@ -78,18 +83,56 @@ namespace bench
 			std::memcpy(a_place, &a_value, sizeof(T));
 		}
 
-		// Calls a_each with every piece of a comma list.
+		// Calls a_each with every piece of a_text between the separators.
+		template <class Each>
+		void ForEachPiece(std::string_view a_text, char a_separator, Each&& a_each)
+		{
+			for (std::size_t start = 0;;) {
+				const auto end = a_text.find(a_separator, start);
+				a_each(a_text.substr(start, end - start));
+				if (end == std::string_view::npos) {
+					return;
+				}
+				start = end + 1;
+			}
+		}
+
 		template <class Each>
 		void ForEachName(std::string_view a_names, Each&& a_each)
 		{
-			for (std::size_t start = 0;;) {
-				const auto comma = a_names.find(',', start);
-				a_each(a_names.substr(start, comma - start));
-				if (comma == std::string_view::npos) {
-					return;
-				}
-				start = comma + 1;
-			}
+			ForEachPiece(a_names, ',', std::forward<Each>(a_each));
+		}
+
+		constexpr std::uint64_t NumberKey(std::uint8_t a_type, std::uint32_t a_hash) noexcept
+		{
+			return (static_cast<std::uint64_t>(a_type) << 32) | a_hash;
+		}
+
+		constexpr bool IsLeveled(std::uint8_t a_type) noexcept
+		{
+			using enum RE::FormType;
+			const auto type = static_cast<RE::FormType>(a_type);
+			return type == LeveledNPC || type == LeveledPackIn || type == LeveledItem || type == LeveledBaseForm;
+		}
+
+		// A form of the section's type; the references' section takes actors too.
+		bool IsOfSection(const RE::TESForm* a_form, std::int32_t a_section) noexcept
+		{
+			return a_form && (a_form->formType == static_cast<std::uint8_t>(a_section) ||
+							  (a_section == static_cast<std::int32_t>(RE::FormType::Reference) &&
+							   a_form->formType == static_cast<std::uint8_t>(RE::FormType::Actor)));
+		}
+
+		// List entries match by form identifier, as the game's lists are edited.
+		auto SameFormAs(const RE::TESForm* a_form) noexcept
+		{
+			return [id = a_form->formID](const RE::TESForm* a_entry) { return a_entry && a_entry->formID == id; };
+		}
+
+		bool SameEntry(const RE::LEVELED_OBJECT& a_left, const RE::LEVELED_OBJECT& a_right) noexcept
+		{
+			return a_left.form == a_right.form && a_left.level == a_right.level && a_left.count == a_right.count &&
+				   a_left.chanceNone == a_right.chanceNone;
 		}
 	} // namespace
 
@@ -108,11 +151,13 @@ namespace bench
 			.releaseString = Resolve<abi::FixedStringRelease>(RE::ID::FixedStringRelease),
 			.memoryManager = Resolve<abi::GetMemoryManager>(RE::ID::MemoryManager),
 			.allocate = Resolve<abi::Allocate>(RE::ID::MemoryManagerAllocate),
+			.deallocate = Resolve<abi::Deallocate>(RE::ID::MemoryManagerDeallocate),
 			.settingByName = Resolve<abi::SettingByName>(RE::ID::SettingByName),
 			.settingChanged = Resolve<abi::SettingChanged>(RE::ID::SettingChanged),
 		};
 
 		_sections.emplace(Hash("GameSettings"), kGameSettings);
+		_sections.emplace(Hash("Filters"), kFilters);
 		FormTypes::ForEachRow([&]<std::size_t I>() {
 			constexpr auto& row = std::get<I>(FormTypes::kRows);
 			if constexpr (row.HasSection()) {
@@ -120,11 +165,30 @@ namespace bench
 			}
 		});
 
+		const auto addNumber = [&](RE::FormType a_type, std::string_view a_modifier, const sim::MemberLayout& a_member) {
+			if (sim::MemberSize(a_member) <= sizeof(float)) {
+				_numbers[NumberKey(static_cast<std::uint8_t>(a_type), Hash(a_modifier))] = { static_cast<std::uint32_t>(a_member.offset), a_member.kind };
+			}
+		};
 		for (const sim::FormLayout& layout : sim::FormLayouts()) {
 			const std::string_view name = ModifierNameOf(layout.type);
+			TypeMembers&           members = _types[static_cast<std::size_t>(layout.type)];
 			for (const sim::MemberLayout& member : layout.members) {
-				if (member.name == name && sim::MemberSize(member) <= sizeof(float)) {
-					_members[static_cast<std::size_t>(layout.type)] = { Hash(name), static_cast<std::uint32_t>(member.offset), member.kind };
+				if (member.name == name) {
+					addNumber(layout.type, name, member);
+				}
+				for (const NumberModifier& modifier : kNumberModifiers) {
+					if (modifier.type == layout.type && modifier.member == member.name) {
+						addNumber(layout.type, modifier.name, member);
+					}
+				}
+				const auto offset = static_cast<std::uint32_t>(member.offset);
+				if (member.name == "keywords" && member.kind == sim::MemberKind::FormArray) {
+					members.keywords = offset;
+				} else if (member.name == "value" && member.kind == sim::MemberKind::Int32) {
+					members.value = offset;
+				} else if (member.name == "attachParents" && member.kind == sim::MemberKind::Range && !member.record) {
+					members.attachParents = offset;
 				}
 			}
 		}
@@ -143,6 +207,7 @@ namespace bench
 		}
 
 		for (const PatchFile& file : _patches.files) {
+			_filters.clear();
 			const std::string_view text = file.text;
 			std::int32_t           section = 0;
 			for (std::size_t start = 0; start < text.size();) {
@@ -154,6 +219,11 @@ namespace bench
 				start = end + 1;
 			}
 		}
+		_filters.clear();
+		WriteStaged();
+		// What a data reset's restore does before the next pass, so that every pass starts from the
+		// world as the game built it.
+		Restore();
 	}
 
 	void Floor::Line(std::string_view a_line, std::int32_t& a_section)
@@ -172,6 +242,8 @@ namespace bench
 		}
 		if (a_section == kGameSettings) {
 			SettingLine(a_line.substr(0, pipe), a_line.substr(pipe + 1));
+		} else if (a_section == kFilters) {
+			FilterLine(a_line.substr(0, pipe), a_line.substr(pipe + 1));
 		} else {
 			FormLine(a_section, a_line.substr(0, pipe), a_line.substr(pipe + 1));
 		}
@@ -183,48 +255,300 @@ namespace bench
 		return found != _sections.end() ? found->second : 0;
 	}
 
-	void Floor::FormLine(std::int32_t a_section, std::string_view a_target, std::string_view a_modifiers)
+	const Floor::Member* Floor::NumberMember(std::uint8_t a_type, std::uint32_t a_hash) const
 	{
-		const auto open = a_modifiers.find('(');
-		const auto close = a_modifiers.rfind(')');
-		if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+		const auto found = _numbers.find(NumberKey(a_type, a_hash));
+		return found != _numbers.end() ? &found->second : nullptr;
+	}
+
+	void Floor::FilterLine(std::string_view a_sectionName, std::string_view a_rest)
+	{
+		const std::int32_t section = SectionOf(a_sectionName);
+		const auto         pipe = a_rest.find('|');
+		if (section == 0 || pipe == std::string_view::npos || pipe == 0) {
 			return;
 		}
-		const std::uint32_t hash = Hash(a_modifiers.substr(0, open));
-		const double        value = Number(a_modifiers.substr(open + 1, close - open - 1));
+		const std::string_view forms = a_rest.substr(0, pipe);
+		CustomFilter           filter{ section, {} };
+		if (forms.front() == '*') {
+			Select(section, forms.substr(1), filter.forms);
+		} else if (forms.front() == '+') {
+			ListForms(section, forms.substr(1), filter.forms);
+		}
+		if (!filter.forms.empty()) {
+			_filters.try_emplace(std::string(a_rest.substr(pipe + 1)), std::move(filter));
+		}
+	}
 
-		const auto type = static_cast<std::uint8_t>(a_section);
-		const auto isOfSection = [&](const RE::TESForm* a_form) {
-			return a_form && (a_form->formType == type || (a_section == static_cast<std::int32_t>(RE::FormType::Reference) &&
-														   a_form->formType == static_cast<std::uint8_t>(RE::FormType::Actor)));
-		};
-
+	void Floor::FormLine(std::int32_t a_section, std::string_view a_target, std::string_view a_modifiers)
+	{
+		ResolveActions(a_section, a_modifiers);
+		if (_actions.empty()) {
+			return;
+		}
+		const std::vector<RE::TESForm*>* forms = &_selected;
 		_selected.clear();
 		switch (a_target.front()) {
-		case '*': {
-			auto& entry = (*_game.dataHandler)->GetFormArray(type);
-			_game.lock(&entry.lock);
-			_selected.assign(entry.forms.begin(), entry.forms.end());
-			_game.unlock(&entry.lock);
+		case '*':
+			Select(a_section, a_target.substr(1), _selected);
+			break;
+		case '+':
+			ListForms(a_section, a_target.substr(1), _selected);
+			break;
+		case '^': {
+			const auto found = _filters.find(std::string(a_target.substr(1)));
+			if (found == _filters.end() || found->second.section != a_section) {
+				return;
+			}
+			forms = &found->second.forms;
 			break;
 		}
-		case '+':
-			ForEachName(a_target.substr(1), [&](std::string_view a_name) {
-				if (RE::TESForm* form = Lookup(a_name); isOfSection(form)) {
-					_selected.push_back(form);
-				}
-			});
-			break;
 		default:
-			if (RE::TESForm* form = Lookup(a_target); isOfSection(form)) {
+			if (RE::TESForm* form = Lookup(a_target); IsOfSection(form, a_section)) {
 				_selected.push_back(form);
 			}
 			break;
 		}
-		for (RE::TESForm* form : _selected) {
-			if (isOfSection(form)) {
-				Touch(*form, hash, value);
+		for (RE::TESForm* form : *forms) {
+			if (IsOfSection(form, a_section)) {
+				ApplyActions(*form, a_section);
 			}
+		}
+	}
+
+	void Floor::Select(std::int32_t a_section, std::string_view a_filters, std::vector<RE::TESForm*>& a_forms)
+	{
+		auto& entry = (*_game.dataHandler)->GetFormArray(static_cast<std::uint8_t>(a_section));
+		_game.lock(&entry.lock);
+		a_forms.assign(entry.forms.begin(), entry.forms.end());
+		_game.unlock(&entry.lock);
+		if (!a_filters.empty() && !a_forms.empty()) {
+			Narrow(a_section, a_filters, a_forms);
+		}
+	}
+
+	void Floor::ListForms(std::int32_t a_section, std::string_view a_names, std::vector<RE::TESForm*>& a_forms)
+	{
+		ForEachName(a_names, [&](std::string_view a_name) {
+			if (RE::TESForm* form = Lookup(a_name); IsOfSection(form, a_section)) {
+				a_forms.push_back(form);
+			}
+		});
+	}
+
+	// The filters of the line, each once over the list: plugins first, then keywords, then values, in
+	// line order within each.
+	void Floor::Narrow(std::int32_t a_section, std::string_view a_filters, std::vector<RE::TESForm*>& a_forms)
+	{
+		struct Filter
+		{
+			std::uint32_t    hash;
+			std::string_view value;
+		};
+		std::vector<Filter> filters;
+		ForEachPiece(a_filters, '+', [&](std::string_view a_piece) {
+			const auto open = a_piece.find('(');
+			const auto close = a_piece.rfind(')');
+			if (open != std::string_view::npos && close != std::string_view::npos && close > open) {
+				filters.push_back({ Hash(a_piece.substr(0, open)), a_piece.substr(open + 1, close - open - 1) });
+			}
+		});
+		const TypeMembers& members = MembersOf(static_cast<std::uint8_t>(a_section));
+		const auto         keywordsOf = [&](const RE::TESForm* a_form) -> const RE::BSTArray<RE::BGSKeyword*>& {
+            return *reinterpret_cast<const RE::BSTArray<RE::BGSKeyword*>*>(reinterpret_cast<const std::byte*>(a_form) + members.keywords);
+		};
+		const auto hasAny = [&](const RE::TESForm* a_form, const std::vector<std::uint32_t>& a_ids) {
+			for (const RE::BGSKeyword* keyword : keywordsOf(a_form)) {
+				if (keyword && std::ranges::find(a_ids, keyword->formID) != a_ids.end()) {
+					return true;
+				}
+			}
+			return false;
+		};
+		for (const Filter& filter : filters) {
+			const bool include = filter.hash == Hash("plugin_incl");
+			if (include || filter.hash == Hash("plugin_excl")) {
+				const auto indexes = PluginIndexes(filter.value);
+				if (include && indexes.empty()) {
+					a_forms.clear();
+				} else if (!indexes.empty()) {
+					std::erase_if(a_forms, [&](const RE::TESForm* a_form) {
+						return (std::ranges::find(indexes, static_cast<std::uint8_t>(a_form->formID >> 24)) != indexes.end()) != include;
+					});
+				}
+			}
+		}
+		for (const Filter& filter : filters) {
+			const bool include = filter.hash == Hash("keyw_incl_any");
+			if (members.keywords && (include || filter.hash == Hash("keyw_excl"))) {
+				const auto ids = KeywordIDs(filter.value);
+				if (include && ids.empty()) {
+					a_forms.clear();
+				} else if (!ids.empty()) {
+					std::erase_if(a_forms, [&](const RE::TESForm* a_form) { return hasAny(a_form, ids) != include; });
+				}
+			}
+		}
+		for (const Filter& filter : filters) {
+			if (members.value && filter.hash == Hash("flt_value") && !a_forms.empty() && filter.value.size() > 1) {
+				const char   operation = filter.value.front();
+				const double bound = Number(filter.value.substr(1));
+				std::erase_if(a_forms, [&](const RE::TESForm* a_form) {
+					std::int32_t value = 0;
+					std::memcpy(&value, reinterpret_cast<const std::byte*>(a_form) + members.value, sizeof(value));
+					const double current = value;
+					switch (operation) {
+					case '>':
+						return !(current > bound);
+					case '<':
+						return !(current < bound);
+					case '=':
+						return current != bound;
+					case '!':
+						return current == bound;
+					default:
+						return false;
+					}
+				});
+			}
+		}
+	}
+
+	void Floor::ResolveActions(std::int32_t a_section, std::string_view a_modifiers)
+	{
+		using Kind = Action::Kind;
+		const auto type = static_cast<std::uint8_t>(a_section);
+		const bool leveled = IsLeveled(type);
+		_actions.clear();
+		ForEachPiece(a_modifiers, '|', [&](std::string_view a_segment) {
+			const auto open = a_segment.find('(');
+			const auto close = a_segment.rfind(')');
+			if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+				return;
+			}
+			const std::string_view value = a_segment.substr(open + 1, close - open - 1);
+			Action                 action;
+			action.hash = Hash(a_segment.substr(0, open));
+			switch (action.hash) {
+			case Hash("kwd_add"):
+			case Hash("kwd_rmv"):
+				action.kind = action.hash == Hash("kwd_add") ? Kind::KeywordAdd : Kind::KeywordRemove;
+				action.keywords = Keywords(value);
+				break;
+			case Hash("add_APPR"):
+			case Hash("rmv_APPR"):
+				action.kind = action.hash == Hash("add_APPR") ? Kind::AttachParentAdd : Kind::AttachParentRemove;
+				action.keywords = Keywords(value);
+				break;
+			case Hash("add"):
+			case Hash("rmv"):
+				if (leveled) {
+					action.kind = action.hash == Hash("add") ? Kind::LeveledAdd : Kind::LeveledRemove;
+					ForEachName(value, [&](std::string_view a_entry) {
+						const auto form = a_entry.find(':');
+						const auto level = a_entry.find(':', form + 1);
+						const auto count = a_entry.find(':', level + 1);
+						if (count == std::string_view::npos) {
+							return;
+						}
+						RE::LEVELED_OBJECT entry{};
+						entry.form = Lookup(a_entry.substr(0, form));
+						entry.level = static_cast<std::uint16_t>(Number(a_entry.substr(form + 1, level - form - 1)));
+						entry.count = static_cast<std::uint16_t>(Number(a_entry.substr(level + 1, count - level - 1)));
+						entry.chanceNone = static_cast<std::uint8_t>(Number(a_entry.substr(count + 1)));
+						if (entry.form) {
+							action.entries.push_back(entry);
+						}
+					});
+				}
+				break;
+			default:
+				action.kind = Kind::Number;
+				action.number = Number(value);
+				action.member = NumberMember(type, action.hash);
+				break;
+			}
+			if (action.kind != Kind::None) {
+				_actions.push_back(std::move(action));
+			}
+		});
+	}
+
+	void Floor::ApplyActions(RE::TESForm& a_form, std::int32_t a_section)
+	{
+		using Kind = Action::Kind;
+		std::byte* const            bytes = reinterpret_cast<std::byte*>(&a_form);
+		const TypeMembers&          members = MembersOf(a_form.formType);
+		Staged<RE::LEVELED_OBJECT>* entries = nullptr;
+		Staged<RE::BGSKeyword*>*    parents = nullptr;
+		for (const Action& action : _actions) {
+			switch (action.kind) {
+			case Kind::Number: {
+				const Member* const member = a_form.formType == a_section ? action.member : NumberMember(a_form.formType, action.hash);
+				if (member) {
+					Touch(a_form, *member, action.number);
+				}
+				break;
+			}
+			case Kind::KeywordAdd:
+			case Kind::KeywordRemove: {
+				if (!members.keywords) {
+					break;
+				}
+				auto& array = *reinterpret_cast<RE::BSTArray<RE::BGSKeyword*>*>(bytes + members.keywords);
+				for (RE::BGSKeyword* keyword : action.keywords) {
+					if (action.kind == Kind::KeywordAdd) {
+						PushKeyword(array, keyword);
+					} else if (const auto found = std::ranges::find_if(array, SameFormAs(keyword)); found != array.end()) {
+						array.erase(found);
+					}
+				}
+				break;
+			}
+			case Kind::AttachParentAdd:
+			case Kind::AttachParentRemove: {
+				parents = parents ? parents : StagedAttachParents(a_form);
+				Staged<RE::BGSKeyword*>* const staged = parents;
+				if (!staged) {
+					break;
+				}
+				for (RE::BGSKeyword* keyword : action.keywords) {
+					if (action.kind == Kind::AttachParentAdd) {
+						staged->entries.push_back(keyword);
+						staged->changed = true;
+					} else if (const auto found = std::ranges::find_if(staged->entries, SameFormAs(keyword)); found != staged->entries.end()) {
+						staged->entries.erase(found);
+						staged->changed = true;
+					}
+				}
+				break;
+			}
+			case Kind::LeveledAdd:
+			case Kind::LeveledRemove: {
+				entries = entries ? entries : StagedEntries(a_form);
+				if (!entries) {
+					break;
+				}
+				for (const RE::LEVELED_OBJECT& entry : action.entries) {
+					if (action.kind == Kind::LeveledAdd) {
+						if (entries->entries.size() < kMaxLeveledEntries) {
+							entries->entries.push_back(entry);
+							entries->changed = true;
+						}
+					} else if (const auto found = std::ranges::find_if(entries->entries, [&](const RE::LEVELED_OBJECT& a_entry) { return SameEntry(a_entry, entry); });
+							   found != entries->entries.end()) {
+						entries->entries.erase(found);
+						entries->changed = true;
+					}
+				}
+				break;
+			}
+			case Kind::None:
+				break;
+			}
+		}
+		if (entries && entries->changed) {
+			std::ranges::stable_sort(entries->entries, {}, &RE::LEVELED_OBJECT::level);
 		}
 	}
 
@@ -251,21 +575,48 @@ namespace bench
 		return _game.byFormID((static_cast<std::uint32_t>(plugin->second) << 24) | (localID & kLocalIDMask));
 	}
 
+	std::vector<RE::BGSKeyword*> Floor::Keywords(std::string_view a_names)
+	{
+		std::vector<RE::BGSKeyword*> keywords;
+		ForEachName(a_names, [&](std::string_view a_name) {
+			if (RE::TESForm* form = Lookup(a_name); form && form->formType == kKeyword) {
+				keywords.push_back(static_cast<RE::BGSKeyword*>(form));
+			}
+		});
+		return keywords;
+	}
+
+	std::vector<std::uint32_t> Floor::KeywordIDs(std::string_view a_names)
+	{
+		std::vector<std::uint32_t> ids;
+		for (const RE::BGSKeyword* keyword : Keywords(a_names)) {
+			ids.push_back(keyword->formID);
+		}
+		return ids;
+	}
+
+	std::vector<std::uint8_t> Floor::PluginIndexes(std::string_view a_names) const
+	{
+		std::vector<std::uint8_t> indexes;
+		ForEachName(a_names, [&](std::string_view a_name) {
+			if (const auto found = _plugins.find(a_name); found != _plugins.end() && found->second != kNotLoaded) {
+				indexes.push_back(found->second);
+			}
+		});
+		return indexes;
+	}
+
 	const char* Floor::Terminated(std::string_view a_text)
 	{
 		_terminated.assign(a_text);
 		return _terminated.c_str();
 	}
 
-	void Floor::Touch(RE::TESForm& a_form, std::uint32_t a_hash, double a_value)
+	void Floor::Touch(RE::TESForm& a_form, const Member& a_member, double a_value)
 	{
-		const Member& member = _members[a_form.formType];
-		if (member.hash == 0 || member.hash != a_hash) {
-			return;
-		}
-		std::byte* const place = reinterpret_cast<std::byte*>(&a_form) + member.offset;
+		std::byte* const place = reinterpret_cast<std::byte*>(&a_form) + a_member.offset;
 		using enum sim::MemberKind;
-		switch (member.kind) {
+		switch (a_member.kind) {
 		case Int32:
 			return Write(place, static_cast<std::int32_t>(a_value));
 		case UInt32:
@@ -279,6 +630,111 @@ namespace bench
 		default:
 			return Write(place, static_cast<std::uint8_t>(a_value));
 		}
+	}
+
+	// The game's own growth of an array: a block of twice the room on the game heap, the old one freed.
+	void Floor::PushKeyword(RE::BSTArray<RE::BGSKeyword*>& a_array, RE::BGSKeyword* a_keyword)
+	{
+		if (a_array._size == a_array._capacity) {
+			const std::uint32_t capacity = a_array._capacity ? a_array._capacity * 2 : 4;
+			auto* const         block = static_cast<RE::BGSKeyword**>(_game.allocate(_game.memoryManager(), capacity * sizeof(RE::BGSKeyword*), 0, false));
+			if (a_array._size) {
+				std::memcpy(block, a_array._data, a_array._size * sizeof(RE::BGSKeyword*));
+			}
+			if (a_array._data) {
+				_game.deallocate(_game.memoryManager(), a_array._data, false);
+			}
+			a_array._data = block;
+			a_array._capacity = capacity;
+		}
+		a_array._data[a_array._size++] = a_keyword;
+	}
+
+	Floor::Staged<RE::BGSKeyword*>* Floor::StagedAttachParents(RE::TESForm& a_form)
+	{
+		const std::uint32_t offset = MembersOf(a_form.formType).attachParents;
+		if (!offset) {
+			return nullptr;
+		}
+		const auto [found, added] = _attachParents.byFormID.try_emplace(a_form.formID, _attachParents.records.size());
+		if (added) {
+			const auto& range = *reinterpret_cast<const RE::BSTRange<RE::BGSKeyword*>*>(reinterpret_cast<const std::byte*>(&a_form) + offset);
+			auto&       staged = _attachParents.records.emplace_back(Staged<RE::BGSKeyword*>{ &a_form, {} });
+			staged.entries.reserve(range.size() + 1);
+			staged.entries.assign(range._first, range._first + range.size());
+		}
+		return &_attachParents.records[found->second];
+	}
+
+	Floor::Staged<RE::LEVELED_OBJECT>* Floor::StagedEntries(RE::TESForm& a_form)
+	{
+		auto& list = static_cast<RE::TESLeveledListForm&>(a_form).leveledList;
+		const auto [found, added] = _leveled.byFormID.try_emplace(a_form.formID, _leveled.records.size());
+		if (added) {
+			auto& staged = _leveled.records.emplace_back(Staged<RE::LEVELED_OBJECT>{ &a_form, {} });
+			if (list.entries) {
+				staged.entries.assign(list.entries, list.entries + list.numEntries);
+			}
+		}
+		return list.entries ? &_leveled.records[found->second] : nullptr;
+	}
+
+	// Every changed staged array into a block of its own on the game heap, what it replaced remembered.
+	void Floor::WriteStaged()
+	{
+		for (auto& staged : _attachParents.records) {
+			if (!staged.changed) {
+				continue;
+			}
+			auto&   range = *reinterpret_cast<RE::BSTRange<RE::BGSKeyword*>*>(reinterpret_cast<std::byte*>(staged.form) + MembersOf(staged.form->formType).attachParents);
+			Written written{ staged.form, false, { range._first, range._last, range._storageEnd }, nullptr };
+			if (staged.entries.empty()) {
+				range = { nullptr, nullptr, nullptr };
+			} else {
+				const std::size_t bytes = staged.entries.size() * sizeof(RE::BGSKeyword*);
+				auto* const       block = static_cast<RE::BGSKeyword**>(_game.allocate(_game.memoryManager(), bytes, 0, false));
+				std::memcpy(block, staged.entries.data(), bytes);
+				range = { block, block + staged.entries.size(), block + staged.entries.size() };
+				written.block = block;
+			}
+			_written.push_back(written);
+		}
+		for (auto& staged : _leveled.records) {
+			if (!staged.changed) {
+				continue;
+			}
+			auto&             list = static_cast<RE::TESLeveledListForm*>(staged.form)->leveledList;
+			const std::size_t bytes = std::max<std::size_t>(staged.entries.size(), 1) * sizeof(RE::LEVELED_OBJECT);
+			auto* const       block = static_cast<RE::LEVELED_OBJECT*>(_game.allocate(_game.memoryManager(), bytes, 0, false));
+			std::memcpy(block, staged.entries.data(), staged.entries.size() * sizeof(RE::LEVELED_OBJECT));
+			_written.push_back({ staged.form, true, { list.entries, reinterpret_cast<void*>(static_cast<std::uintptr_t>(list.numEntries)), nullptr }, block });
+			list.entries = block;
+			list.numEntries = static_cast<std::uint8_t>(staged.entries.size());
+		}
+		// Emptied with their room kept, as a store that serves every pass.
+		_attachParents.records.clear();
+		_attachParents.byFormID.clear();
+		_leveled.records.clear();
+		_leveled.byFormID.clear();
+	}
+
+	void Floor::Restore()
+	{
+		for (auto written = _written.rbegin(); written != _written.rend(); ++written) {
+			if (written->leveled) {
+				auto& list = static_cast<RE::TESLeveledListForm*>(written->form)->leveledList;
+				list.entries = static_cast<RE::LEVELED_OBJECT*>(written->saved[0]);
+				list.numEntries = static_cast<std::uint8_t>(reinterpret_cast<std::uintptr_t>(written->saved[1]));
+			} else {
+				auto& range = *reinterpret_cast<RE::BSTRange<RE::BGSKeyword*>*>(reinterpret_cast<std::byte*>(written->form) + MembersOf(written->form->formType).attachParents);
+				range = { static_cast<RE::BGSKeyword**>(written->saved[0]), static_cast<RE::BGSKeyword**>(written->saved[1]),
+						  static_cast<RE::BGSKeyword**>(written->saved[2]) };
+			}
+			if (written->block) {
+				_game.deallocate(_game.memoryManager(), written->block, false);
+			}
+		}
+		_written.clear();
 	}
 
 	void Floor::SettingLine(std::string_view a_names, std::string_view a_value)

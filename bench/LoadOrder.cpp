@@ -22,6 +22,9 @@ namespace bench
 		constexpr std::size_t   kListLength = 8;         // forms of one "+" line
 		constexpr std::size_t   kSettingNamesOfList = 3; // names of one setting line that lists names
 		constexpr std::size_t   kReferencesPerCell = 3;
+		constexpr std::size_t   kEntriesPerList = 3;      // entries of a leveled list
+		constexpr std::size_t   kFilterPlugins = 3;       // plugins of one plugin filter
+		constexpr std::size_t   kUsesPerCustomFilter = 9; // "^Name" lines per "[Filters]" line
 
 		// The same load order on every machine and run: a fixed seed and our own generator, not the
 		// standard library's distributions.
@@ -183,12 +186,26 @@ namespace bench
 						fmt::format_to(out, R"(,"{}":"{}")", a_member.name, form->editorID);
 					}
 					return;
+				case Range:
+					if (a_member.record) {
+						return; // ranges of records (AVM entries) are left out
+					}
+					[[fallthrough]];
 				case FormArray: {
 					fmt::format_to(out, R"(,"{}":[)", a_member.name);
 					for (std::size_t i = 0; i < kReferencesPerCell; ++i) {
 						if (const auto* form = AcceptedForm(a_member)) {
 							fmt::format_to(out, R"({}"{}")", i ? "," : "", form->editorID);
 						}
+					}
+					Append("]");
+					return;
+				}
+				case LeveledEntries: {
+					fmt::format_to(out, R"(,"{}":[)", a_member.name);
+					for (std::size_t i = 0; i < kEntriesPerList; ++i) {
+						const FormEntry& form = _world.forms[_random.Below(_world.forms.size())];
+						fmt::format_to(out, R"({}{{"form":"{}","level":{},"count":1,"chanceNone":0}})", i ? "," : "", form.editorID, 1 + _random.Below(50));
 					}
 					Append("]");
 					return;
@@ -233,9 +250,18 @@ namespace bench
 		{
 			std::int32_t section;
 			std::string  text;
+			std::int32_t order{ 0 }; // lines of a lower order stand first: custom filters before their uses
 		};
 
+		constexpr std::int32_t kFiltersSection = 299;
 		constexpr std::int32_t kGameSettingsSection = 300;
+
+		using enum RE::FormType;
+		constexpr RE::FormType kFilteredTypes[] = { Armor, Ammo, NPC }; // keyword and plugin filters
+		constexpr RE::FormType kValueTypes[] = { Armor, Ammo };         // the value filter, and a weight to write
+		constexpr RE::FormType kKeywordListTypes[] = { Armor, Weapon, Ammo, NPC };
+		constexpr RE::FormType kAttachParentTypes[] = { Weapon, Armor };
+		constexpr RE::FormType kLeveledTypes[] = { LeveledNPC, LeveledPackIn, LeveledItem, LeveledBaseForm };
 
 		class LineWriter
 		{
@@ -295,8 +321,172 @@ namespace bench
 				return { kGameSettingsSection, fmt::format("{}|{}", names, SettingValue(first.front())) };
 			}
 
+			// "*" lines narrowed by keywords: forms with any of three keywords, or without one.
+			Line KeywordFilter()
+			{
+				const RE::FormType type = AnyTypeOf(kFilteredTypes);
+				const std::string  filter = _random.Below(2) ? fmt::format("keyw_incl_any({})", Keywords(3)) : fmt::format("keyw_excl({})", Keywords(1));
+				return { Section(type), fmt::format("*{}|{}", filter, KnownModifier(type)) };
+			}
+
+			Line PluginFilter()
+			{
+				const RE::FormType type = AnyTypeOf(kFilteredTypes);
+				return { Section(type), fmt::format("*{}|{}", PluginFilterText(), KnownModifier(type)) };
+			}
+
+			// The value compared with a bound inside the world's values, the weight written: a filter whose
+			// result the line does not change.
+			Line ValueFilter()
+			{
+				const RE::FormType type = AnyTypeOf(kValueTypes);
+				return { Section(type), fmt::format("*flt_value({}{})|weight(2.5)", _random.Below(2) ? '>' : '<', 10 + _random.Below(80)) };
+			}
+
+			// One "[Filters]" line in ten, the others "^Name" lines that use one of the filters made so far.
+			Line CustomFilter()
+			{
+				if (_customFilters.empty() || _random.Below(kUsesPerCustomFilter + 1) == 0) {
+					return DefineCustomFilter();
+				}
+				const auto& [name, type] = _customFilters[_random.Below(_customFilters.size())];
+				return { Section(type), fmt::format("^{}|{}", name, KnownModifier(type)) };
+			}
+
+			// A keyword removed and added again: the same lists after every pass, though the game's arrays are
+			// edited in place and kept over data resets.
+			Line KeywordEdit()
+			{
+				const RE::FormType type = AnyTypeOf(kKeywordListTypes);
+				const std::string  keywords = Keywords(2);
+				return { Section(type), fmt::format("{}|kwd_rmv({})|kwd_add({})", TargetOf(type, _random.Below(5) == 0), keywords, keywords) };
+			}
+
+			Line AttachParent()
+			{
+				const RE::FormType type = AnyTypeOf(kAttachParentTypes);
+				const std::string  keywords = Keywords(2);
+				return { Section(type), fmt::format("{}|add_APPR({})|rmv_APPR({})", TargetOf(type, false), keywords, keywords) };
+			}
+
+			Line AttachParentAll()
+			{
+				const RE::FormType type = AnyTypeOf(kAttachParentTypes);
+				const std::string  keyword = Keywords(1);
+				return { Section(type), fmt::format("*|add_APPR({})|rmv_APPR({})", keyword, keyword) };
+			}
+
+			Line Leveled()
+			{
+				const RE::FormType type = AnyTypeOf(kLeveledTypes);
+				const std::string  entries = fmt::format("{},{}", LeveledEntry(), LeveledEntry());
+				return { Section(type), fmt::format("{}|add({})|rmv({})", TargetOf(type, false), entries, entries) };
+			}
+
+			Line LeveledAll()
+			{
+				const RE::FormType type = AnyTypeOf(kLeveledTypes);
+				const std::string  entry = LeveledEntry();
+				return { Section(type), fmt::format("*|add({})|rmv({})", entry, entry) };
+			}
+
 		private:
 			const FormEntry& AnyTarget() { return _world.forms[_targets[_random.Below(_targets.size())]]; }
+
+			// One of the types the world holds forms of.
+			template <std::size_t Count>
+			RE::FormType AnyTypeOf(const RE::FormType (&a_types)[Count])
+			{
+				std::vector<RE::FormType> present;
+				for (const RE::FormType type : a_types) {
+					if (_world.FormsOfType(type) > 0) {
+						present.push_back(type);
+					}
+				}
+				if (present.empty()) {
+					throw std::invalid_argument("the world holds no form of the types a line kind edits");
+				}
+				return present[_random.Below(present.size())];
+			}
+
+			const FormEntry& AnyFormOf(RE::FormType a_type)
+			{
+				const auto& forms = _world.targetsByType[static_cast<std::size_t>(a_type)];
+				return _world.forms[forms[_random.Below(forms.size())]];
+			}
+
+			// A form by editor ID, or a "+" list of them.
+			std::string TargetOf(RE::FormType a_type, bool a_list)
+			{
+				if (!a_list) {
+					return AnyFormOf(a_type).editorID;
+				}
+				std::string text = "+";
+				for (std::size_t i = 0; i < kListLength; ++i) {
+					fmt::format_to(std::back_inserter(text), "{}{}", i ? "," : "", AnyFormOf(a_type).editorID);
+				}
+				return text;
+			}
+
+			std::string Keywords(std::size_t a_count)
+			{
+				if (_world.keywords.empty()) {
+					throw std::invalid_argument("the world holds no keywords");
+				}
+				std::string text;
+				for (std::size_t i = 0; i < a_count; ++i) {
+					fmt::format_to(std::back_inserter(text), "{}{}", i ? "," : "", _world.forms[_world.keywords[_random.Below(_world.keywords.size())]].editorID);
+				}
+				return text;
+			}
+
+			std::string PluginFilterText()
+			{
+				std::string names;
+				for (std::size_t i = 0; i < kFilterPlugins; ++i) {
+					const auto plugin = _world.holdingPlugins[_random.Below(_world.holdingPlugins.size())];
+					fmt::format_to(std::back_inserter(names), "{}{}", i ? "," : "", _world.plugins[plugin]);
+				}
+				return fmt::format("{}({})", _random.Below(2) ? "plugin_incl" : "plugin_excl", names);
+			}
+
+			std::string LeveledEntry()
+			{
+				return fmt::format("{}:{}:1:0", AnyTarget().editorID, 1 + _random.Below(50));
+			}
+
+			// A number modifier the plugin knows for the type.
+			std::string KnownModifier(RE::FormType a_type)
+			{
+				std::vector<std::string_view> names;
+				for (const NumberModifier& modifier : kNumberModifiers) {
+					if (modifier.type == a_type) {
+						names.push_back(modifier.name);
+					}
+				}
+				return fmt::format("{}(7)", names.empty() ? ModifierNameOf(a_type) : names[_random.Below(names.size())]);
+			}
+
+			Line DefineCustomFilter()
+			{
+				const RE::FormType type = AnyTypeOf(kFilteredTypes);
+				std::string        name = fmt::format("BenchFilter{:05}", _customFilters.size());
+				std::string        forms;
+				switch (_random.Below(3)) {
+				case 0:
+					forms = fmt::format("*keyw_excl({})", Keywords(1));
+					break;
+				case 1:
+					forms = fmt::format("*{}", PluginFilterText());
+					break;
+				default:
+					forms = TargetOf(type, true);
+					break;
+				}
+				Line line{ kFiltersSection, fmt::format("{}|{}|{}", SectionName(type), forms, name), -1 };
+				_customFilters.emplace_back(std::move(name), type);
+				return line;
+			}
 
 			static std::int32_t Section(RE::FormType a_type) { return static_cast<std::int32_t>(a_type); }
 
@@ -320,6 +510,7 @@ namespace bench
 			Random&                                           _random;
 			std::vector<std::size_t>                          _targets;
 			std::array<std::vector<std::size_t>, kIndexSlots> _settingsByType{};
+			std::vector<std::pair<std::string, RE::FormType>> _customFilters;
 		};
 
 		// The kind of each line: the weights spread over the lines in a fixed random order.
@@ -338,6 +529,15 @@ namespace bench
 				{ &LineWriter::List, a_weights.list },
 				{ &LineWriter::Selection, a_weights.selection },
 				{ &LineWriter::Setting, a_weights.setting },
+				{ &LineWriter::KeywordFilter, a_weights.keywordFilter },
+				{ &LineWriter::PluginFilter, a_weights.pluginFilter },
+				{ &LineWriter::ValueFilter, a_weights.valueFilter },
+				{ &LineWriter::CustomFilter, a_weights.customFilter },
+				{ &LineWriter::KeywordEdit, a_weights.keywordEdit },
+				{ &LineWriter::AttachParent, a_weights.attachParent },
+				{ &LineWriter::AttachParentAll, a_weights.attachParentAll },
+				{ &LineWriter::Leveled, a_weights.leveled },
+				{ &LineWriter::LeveledAll, a_weights.leveledAll },
 			};
 			std::erase_if(kinds, [](const KindWeight& a_kind) { return a_kind.weight == 0; });
 			return kinds;
@@ -363,6 +563,9 @@ namespace bench
 		{
 			if (a_section == kGameSettingsSection) {
 				return "[GameSettings]";
+			}
+			if (a_section == kFiltersSection) {
+				return "[Filters]";
 			}
 			return fmt::format("[{}]", SectionName(static_cast<RE::FormType>(a_section)));
 		}
@@ -423,8 +626,9 @@ namespace bench
 			world.settings.push_back({ fmt::format("{}Bench{:06}", kSettingTypes[i % std::size(kSettingTypes)], i) });
 		}
 
-		const auto                 layouts = sim::FormLayouts();
-		const auto                 holders = HoldingPlugins(a_size.plugins);
+		const auto layouts = sim::FormLayouts();
+		const auto holders = HoldingPlugins(a_size.plugins);
+		world.holdingPlugins = holders;
 		std::vector<std::uint32_t> nextLocalID(a_size.plugins, kFirstLocalID);
 		for (std::size_t i = 0; i < a_size.forms; ++i) {
 			const sim::FormLayout& layout = layouts[i % layouts.size()];
@@ -441,6 +645,11 @@ namespace bench
 			}
 		}
 		std::erase_if(world.targetTypes, [&](RE::FormType a_type) { return world.FormsOfType(a_type) == 0; });
+		for (std::size_t i = 0; i < world.forms.size(); ++i) {
+			if (world.forms[i].type == RE::FormType::Keyword) {
+				world.keywords.push_back(i);
+			}
+		}
 
 		WorldWriter writer(world, random);
 		writer.Plugins();
@@ -464,8 +673,8 @@ namespace bench
 		for (std::size_t i = 0; i < count; ++i) {
 			lines.push_back((writer.*PickKind(kinds, random))());
 		}
-		// Lines of one section stand together, in random order within it.
-		std::ranges::stable_sort(lines, {}, &Line::section);
+		// Lines of one section stand together, in random order within it; custom filters before their uses.
+		std::ranges::stable_sort(lines, {}, [](const Line& a_line) { return std::pair(a_line.order, a_line.section); });
 
 		PatchFolder folder;
 		folder.files = WriteFiles(lines, a_mix.linesPerFile);
@@ -473,12 +682,13 @@ namespace bench
 		for (const auto& file : folder.files) {
 			folder.bytes += file.text.size();
 		}
-		if (a_mix.weights.selection > 0) {
+		const LineWeights& w = a_mix.weights;
+		if (w.selection + w.keywordFilter + w.pluginFilter + w.valueFilter + w.customFilter + w.attachParentAll + w.leveledAll > 0) {
 			for (const RE::FormType type : a_world.targetTypes) {
 				folder.largestSelection = std::max(folder.largestSelection, a_world.FormsOfType(type));
 			}
 		}
-		if (a_mix.weights.list > 0) {
+		if (w.list + w.keywordEdit > 0) {
 			folder.largestSelection = std::max(folder.largestSelection, kListLength);
 		}
 		return folder;

@@ -45,11 +45,15 @@ namespace bench
 		// Indexes into forms, per form-type number, for the types a patch line can target.
 		std::vector<std::vector<std::size_t>> targetsByType;
 		std::vector<RE::FormType>             targetTypes;
+		std::vector<std::size_t>              keywords;       // indexes into forms: the keywords
+		std::vector<std::uint32_t>            holdingPlugins; // indexes into plugins: those that hold forms
 
 		[[nodiscard]] std::size_t FormsOfType(RE::FormType a_type) const;
 	};
 
-	// How often each line kind occurs in a mix; only the ratios count.
+	// How often each line kind occurs in a mix; only the ratios count. The staged edits add and remove the
+	// same entries, so that the pass (which starts from the arrays the restore gave back) and its floor
+	// (which runs after it) start from lists of the same length.
 	struct LineWeights
 	{
 		unsigned editorID{ 0 };  // "EditorID|mod(v)"
@@ -57,6 +61,31 @@ namespace bench
 		unsigned list{ 0 };      // "+A,B,...|mod(v)"
 		unsigned selection{ 0 }; // "*|mod(v)": every form of the section's type
 		unsigned setting{ 0 };   // "[GameSettings]" numbers, texts and name lists
+		// "*" lines narrowed by filters, on armors, ammunition and NPCs, whose modifiers the plugin knows
+		unsigned keywordFilter{ 0 };   // "*keyw_incl_any(K,K,K)|..." or "*keyw_excl(K)|..."
+		unsigned pluginFilter{ 0 };    // "*plugin_incl(P,P,P)|..." or "*plugin_excl(P,P,P)|..."
+		unsigned valueFilter{ 0 };     // "*flt_value(>n)|weight(v)" or with "<n"
+		unsigned customFilter{ 0 };    // "[Filters]" lines ("*" with a filter, or "+" lists) and "^Name|..." lines
+		unsigned keywordEdit{ 0 };     // "EditorID|kwd_rmv(K,K)|kwd_add(K,K)", every fifth target a "+" list
+		unsigned attachParent{ 0 };    // "EditorID|add_APPR(K,K)|rmv_APPR(K,K)" on weapons and armors (staged)
+		unsigned attachParentAll{ 0 }; // "*|add_APPR(K)|rmv_APPR(K)" on weapons and armors (staged)
+		unsigned leveled{ 0 };         // "EditorID|add(F:l:1:0,F:l:1:0)|rmv(the same)" on leveled lists (staged)
+		unsigned leveledAll{ 0 };      // "*|add(F:l:1:0)|rmv(F:l:1:0)" on leveled lists (staged)
+	};
+
+	// A number modifier the plugin knows, and the world member it writes.
+	struct NumberModifier
+	{
+		RE::FormType     type;
+		std::string_view name;
+		std::string_view member;
+	};
+	inline constexpr NumberModifier kNumberModifiers[]{
+		{ RE::FormType::Armor, "val", "value" },
+		{ RE::FormType::Armor, "weight", "weight" },
+		{ RE::FormType::Ammo, "val", "value" },
+		{ RE::FormType::Ammo, "weight", "weight" },
+		{ RE::FormType::NPC, "lvl", "level" },
 	};
 
 	// A mix of the benchmark: one small table entry. Its line count is the benchmark's M divided by

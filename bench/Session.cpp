@@ -77,7 +77,7 @@ namespace bench
 	void Session::Use(const Size& a_size, const Mix& a_mix)
 	{
 		const Size worldSize{ a_size.forms, 0, a_size.plugins, a_size.settings };
-		if (!_game || !(_worldSize == worldSize)) {
+		if (!_game || !(_worldSize == worldSize) || _worldChanged) {
 			UnloadPlugin();
 			BuildWorld(worldSize);
 		}
@@ -118,6 +118,7 @@ namespace bench
 			std::copy(bytes, bytes + _callSites[i].size(), _callSites[i].begin());
 		}
 		_worldSize = a_size;
+		_worldChanged = false;
 	}
 
 	void Session::WritePatchFolder(const Mix& a_mix) const

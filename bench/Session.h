@@ -32,6 +32,10 @@ namespace bench
 		// One data reset of the game: the plugin's restore before it and its pass after it.
 		void Reset();
 
+		// The world keeps what the passes wrote that no restore gives back (keyword lists edited in
+		// place): the next Use builds it again, so that later mixes meet the world as generated.
+		void WorldChanged() noexcept { _worldChanged = true; }
+
 		[[nodiscard]] sim::Game&         game() { return *_game; }
 		[[nodiscard]] const World&       world() const { return _world; }
 		[[nodiscard]] const PatchFolder& patches() const { return _patches; }
@@ -47,6 +51,7 @@ namespace bench
 		std::filesystem::path _previousDirectory;
 
 		Size                       _worldSize{};
+		bool                       _worldChanged{ false };
 		World                      _world;
 		std::unique_ptr<sim::Game> _game;
 		// The game's own bytes at its call sites, put back before another plugin library hooks them.

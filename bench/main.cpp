@@ -189,6 +189,9 @@ namespace
 			a_state.counters["limit_B"] = static_cast<double>(2 * patches.bytes + patches.largestSelection * sizeof(void*));
 		}
 		CheckGame(a_state);
+		if (a_mix.weights.keywordEdit > 0) {
+			g_session->WorldChanged();
+		}
 	}
 
 	std::string NameOf(const Mix& a_mix, const Point& a_point)

@@ -75,6 +75,22 @@ namespace
 	INSTANTIATE_TEST_SUITE_P(Table, ArmorAttachParents, testing::ValuesIn(kAttachCases),
 							 [](const testing::TestParamInfo<AttachCase>& a_info) { return std::string(a_info.param.name); });
 
+	// Out of debug mode a line looks its keywords up once for all the forms it selects: every form still
+	// gets what its own lookup would give, also when the line's two values alternate form by form, when a
+	// piece names nothing, and when the next line's value has the same length; and again after a reset.
+	TEST(AttachParentLines, EveryFormOfALineGetsItsOwnKeywordsOutOfDebugMode)
+	{
+		Session session(kQuietIni);
+		session.Patch("a.txt", "[Armor]\n*|add_APPR(K3,Nope,K3)|rmv_APPR(K1)\n+A2,A1|add_APPR(K1)|rmv_APPR(K3)\n*|rmv_APPR(K2)");
+		session.StartAndPass(kWorld);
+		for (int pass = 0; pass < 2; ++pass) {
+			EXPECT_EQ(AttachParentsOf(session, "A1"), (std::vector<std::string>{ K3, K1 })) << "pass " << pass;
+			EXPECT_EQ(AttachParentsOf(session, "A2"), (std::vector<std::string>{ K3, K1 })) << "pass " << pass;
+			session.game().RunDataReset(0);
+		}
+		EXPECT_TRUE(session.game().Faults().empty());
+	}
+
 	// The same world with weapons in place of armors.
 	std::string WorldOf(std::string_view a_type)
 	{

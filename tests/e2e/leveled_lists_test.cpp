@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -278,6 +279,23 @@ namespace
 		EXPECT_TRUE(EntriesOf(session, "Bare").empty());
 		EXPECT_EQ(List(session, "Bare").leveledList.entries, nullptr);
 		EXPECT_EQ(EntriesOf(session, "N1"), (std::vector<std::string>{ "M2:0:1:0", "M1:1:1:0", "M2:5:2:50" }));
+	}
+
+	// Out of debug mode a line decodes its entries once for all the lists it selects: each list still gets
+	// what its own decoding gives, with two values alternating list by list and a piece that names
+	// nothing, and a list that fills up stops the rest of the value as before.
+	TEST(LeveledListTargets, EveryListOfALineGetsItsOwnEntriesOutOfDebugMode)
+	{
+		Session session(kQuietIni);
+		session.StartAndPass(World());
+		session.RunText("[LVLLItem]\n+L1,L3,Bare,Nearly|rmv(M1:1:1:0)|add(M3:2:1:0,Nope:1:1:0,M3:4:1:0)\n+L1,Nearly|add(M2:3:1:0)|rmv(M3:4:1:0)");
+		EXPECT_EQ(EntriesOf(session, "L1"), (std::vector<std::string>{ "M3:2:1:0", "M2:3:1:0", "M2:5:2:50" }));
+		EXPECT_EQ(EntriesOf(session, "L3"), (std::vector<std::string>{ "M3:2:1:0", "M3:4:1:0", "M2:5:2:50", "M3:9:1:0" }));
+		EXPECT_TRUE(EntriesOf(session, "Bare").empty());
+		const auto nearly = EntriesOf(session, "Nearly");
+		EXPECT_EQ(nearly.size(), 254u) << "full after the first line: the second adds nothing and removes M3:4";
+		EXPECT_EQ(std::count(nearly.begin(), nearly.end(), "M3:2:1:0"), 254);
+		EXPECT_TRUE(session.game().Faults().empty());
 	}
 
 	constexpr const char* kConditions = "[Condition]\nC|Subject:SimAlwaysTrue:=:1:0:0|Subject:SimAlwaysFalse:=:0:0:0\nS|Subject:SimIsNamedForm:=:1:\"abc\":0\n";

@@ -7,10 +7,12 @@
 #include <RE/GameServices.h>
 
 #include "core/FormLookup.h"
+#include "core/INI.h"
 #include "core/Log.h"
 #include "core/Sections.h"
 #include "core/Split.h"
 #include "input/filters/CustomFilters.h"
+#include "input/lists/RecentLookups.h"
 
 namespace Input::AttachParentsArray
 {
@@ -57,6 +59,23 @@ namespace Input::AttachParentsArray
 		{
 			const auto found = GetFormFromStringAndCheckForCategory<false>(a_text, kKeywordType);
 			return found.ok && found.form ? found.form->As<RE::BGSKeyword>() : nullptr;
+		}
+
+		// The keywords of a ","-list value, in order, duplicates kept, pieces not found left out: what the
+		// lookups for each form would give.
+		RecentLookups<std::vector<RE::BGSKeyword*>> g_keywordLists;
+
+		const std::vector<RE::BGSKeyword*>& KeywordsOfList(std::string_view a_value)
+		{
+			return g_keywordLists.Get(a_value, [](std::string_view a_text) {
+				std::vector<RE::BGSKeyword*> keywords;
+				ForEachPiece(a_text, ',', [&](std::string_view a_piece) {
+					if (RE::BGSKeyword* const keyword = LookUpKeyword(a_piece)) {
+						keywords.push_back(keyword);
+					}
+				});
+				return keywords;
+			});
 		}
 
 		template <class T>
@@ -146,11 +165,22 @@ namespace Input::AttachParentsArray
 			}
 			return;
 		}
-		ForEachPiece(a_value, ',', [&](std::string_view a_piece) {
-			if (RE::BGSKeyword* const keyword = LookUpKeyword(a_piece)) {
-				a_operation(record, keyword);
-			}
-		});
+		if (INI::bDebugMode) {
+			ForEachPiece(a_value, ',', [&](std::string_view a_piece) {
+				if (RE::BGSKeyword* const keyword = LookUpKeyword(a_piece)) {
+					a_operation(record, keyword);
+				}
+			});
+			return;
+		}
+		for (RE::BGSKeyword* const keyword : KeywordsOfList(a_value)) {
+			a_operation(record, keyword);
+		}
+	}
+
+	void ForgetLookedUpKeywords() noexcept
+	{
+		g_keywordLists.Forget();
 	}
 
 	template <class T>

@@ -67,6 +67,9 @@ namespace Input::AttachParentsArray
 	// the name of a custom filter of keywords.
 	template <class T>
 	void AddRemoveForm(T* a_form, std::string_view a_value, std::type_identity_t<KeywordOperation<T>> a_operation);
+	// Ends the reuse of the keywords looked up for add_APPR and rmv_APPR values: the end of a pass or a
+	// run calls it, since the forms a text names are only known to stay the same within one.
+	void ForgetLookedUpKeywords() noexcept;
 	// rpl_APPR "Old,New": the first entry equal to Old is erased and New appended at the end.
 	template <class T>
 	void ProcessReplacing(T* a_form, std::string_view a_value);

@@ -18,6 +18,7 @@
 #include "core/Values.h"
 #include "input/lists/ConditionItems.h"
 #include "input/lists/Conditions.h"
+#include "input/lists/RecentLookups.h"
 
 namespace Input::LeveledLists
 {
@@ -212,25 +213,54 @@ namespace Input::LeveledLists
 		a_stored.changed = true;
 	}
 
+	namespace
+	{
+		// Every piece of an add or remove value, decoded; the invalid ones too, as each asks for room.
+		RecentLookups<std::vector<DecodedLeveledObject>> g_decodedValues;
+
+		const std::vector<DecodedLeveledObject>& DecodedPieces(std::string_view a_value)
+		{
+			return g_decodedValues.Get(a_value, [](std::string_view a_text) {
+				std::vector<DecodedLeveledObject> pieces;
+				ForEachPiece(a_text, ',', [&](std::string_view a_piece) { pieces.push_back(GetLeveledObjectFromModifier(a_piece)); });
+				return pieces;
+			});
+		}
+	} // namespace
+
 	bool AddRemoveForm(StoredData& a_stored, std::string_view a_value, EntryOperation a_operation)
 	{
-		bool full = false;
-		ForEachPiece(a_value, ',', [&](std::string_view a_piece) {
-			if (full) {
-				return;
+		// Room is asked before each piece is decoded, so a full list stops the reports of the rest.
+		const auto hasRoom = [&] { return a_operation != AddToArray || HasRoomForOneMore(a_stored); };
+		const auto apply = [&](const DecodedLeveledObject& a_piece) {
+			if (a_piece.valid) {
+				LOG_DEBUG("Decoded object found");
+				RE::LEVELED_OBJECT entry = a_piece.data;
+				a_operation(a_stored, entry);
 			}
-			if (a_operation == AddToArray && !HasRoomForOneMore(a_stored)) {
-				full = true;
-				return;
+		};
+		if (INI::bDebugMode) {
+			bool full = false;
+			ForEachPiece(a_value, ',', [&](std::string_view a_piece) {
+				full = full || !hasRoom();
+				if (!full) {
+					apply(GetLeveledObjectFromModifier(a_piece));
+				}
+			});
+			return full;
+		}
+		for (const DecodedLeveledObject& piece : DecodedPieces(a_value)) {
+			if (!hasRoom()) {
+				return true;
 			}
-			DecodedLeveledObject decoded = GetLeveledObjectFromModifier(a_piece);
-			if (!decoded.valid) {
-				return;
-			}
-			LOG_DEBUG("Decoded object found");
-			a_operation(a_stored, decoded.data);
-		});
-		return full;
+			apply(piece);
+		}
+		return false;
+	}
+
+	void ForgetDecodedEntries() noexcept
+	{
+		g_decodedValues.Forget();
 	}
 
 	bool ProcessInsertReplaceMoficiator(StoredData& a_stored, std::string_view a_piece)

@@ -41,6 +41,10 @@ namespace Input::LeveledLists
 	// AddToArray a full list stops the rest of the value with its report. True when the value was
 	// stopped by a full list.
 	bool AddRemoveForm(StoredData& a_stored, std::string_view a_value, EntryOperation a_operation);
+	// Ends the reuse of the entries decoded for add and rmv values: the end of a pass or a run and the
+	// restore before a data reset call it, since the forms a text names are only known to stay the same
+	// within one pass.
+	void ForgetDecodedEntries() noexcept;
 
 	// One piece "entry_position" of an insert: the entry goes before the staged entry at the position.
 	// True when it was inserted.

@@ -3,6 +3,7 @@
 #include "input/filters/CustomFilters.h"
 #include "input/lists/AttachParents.h"
 #include "input/lists/Conditions.h"
+#include "input/lists/LeveledEntries.h"
 #include "input/lists/StagedAVMData.h"
 #include "input/lists/StagedLeveledLists.h"
 
@@ -41,12 +42,16 @@ namespace Input
 		ProcessAndClearArray(AVMData::vStored, "AVMData::vStored");
 		ProcessAndClearArray(AttachParentsArray::v_WeaponBGSEntries, "AttachParentsArray::v_WeaponBGSEntries");
 		ProcessAndClearArray(AttachParentsArray::v_ArmorBGSEntries, "AttachParentsArray::v_ArmorBGSEntries");
+		AttachParentsArray::ForgetLookedUpKeywords();
+		LeveledLists::ForgetDecodedEntries();
 		ProcessAndClearArray(LeveledLists::vStored, "LeveledLists::vStored");
 	}
 
 	void RestoreOldEnries()
 	{
 		LOG_DEBUG("Restoring old entries before reset,count>>{}", vOldEntries.size());
+		AttachParentsArray::ForgetLookedUpKeywords();
+		LeveledLists::ForgetDecodedEntries();
 		// Last write first, so a form written several times since the last reset ends with the array it
 		// had before the first of them. Each record leaves the store before it is undone: should the
 		// restore stop midway, no record is ever undone, or its block freed, a second time.

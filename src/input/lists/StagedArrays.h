@@ -41,17 +41,25 @@ namespace Input
 	class StagedStore
 	{
 	public:
+		// The record found or added last answers first: the modifiers of one line ask for the same form
+		// one after the other.
 		[[nodiscard]] Record* Find(std::uint32_t a_formID)
 		{
+			if (_last && _lastFormID == a_formID) {
+				return _last;
+			}
 			const auto found = _byFormID.find(a_formID);
-			return found != _byFormID.end() ? &_records[found->second] : nullptr;
+			if (found == _byFormID.end()) {
+				return nullptr;
+			}
+			return Remember(a_formID, _records[found->second]);
 		}
 
 		Record& Add(std::uint32_t a_formID, Record&& a_record)
 		{
 			Record& added = _records.emplace_back(std::move(a_record));
 			_byFormID.emplace(a_formID, _records.size() - 1);
-			return added;
+			return *Remember(a_formID, added);
 		}
 
 		[[nodiscard]] std::size_t size() const noexcept { return _records.size(); }
@@ -63,13 +71,23 @@ namespace Input
 
 		void clear() noexcept
 		{
+			_last = nullptr;
 			_byFormID.clear();
 			_records.clear();
 		}
 
 	private:
+		Record* Remember(std::uint32_t a_formID, Record& a_record) noexcept
+		{
+			_lastFormID = a_formID;
+			_last = &a_record;
+			return _last;
+		}
+
 		std::deque<Record>                             _records;
 		std::unordered_map<std::uint32_t, std::size_t> _byFormID;
+		Record*                                        _last{ nullptr };
+		std::uint32_t                                  _lastFormID{ 0 };
 	};
 
 	// The record of a_form in a_store, staged by a_create(a_form) on its first use in the pass. a_create
