@@ -1,6 +1,7 @@
 // The patch-file reference (docs/patch-files.md) stays true to the plugin: its sections table names
-// exactly the headers the plugin knows, and every modifier of its section tables reaches a case of
-// that section's switch when a line with the table's own example runs on a form of the section.
+// exactly the headers the plugin knows, every modifier of its section tables reaches a case of that
+// section's switch when a line with the table's own example runs on a form of the section, and every
+// name of its flag table is a flag the section knows.
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,6 @@ namespace
 {
 	using namespace ptest;
 
-	// The one section whose only modifier is known by its name hash alone, so its table lists nothing.
-	constexpr std::string_view kSectionWithoutNamedModifiers = "VoiceType";
-
 	// The headers of the sections that edit no forms of their own; every other header is a row of the
 	// form-type table.
 	constexpr std::string_view kPseudoSections[]{ "Filters", "GameSettings", "Debug", "Condition" };
@@ -37,15 +35,26 @@ namespace
 		std::string example;
 	};
 
-	// What the reference says: the headers of its sections table, and the modifier rows per header.
+	// A row of the flag table: the section cell as written and every name in backticks of its names
+	// cell (the names the filters alone know included).
+	struct FlagRow
+	{
+		std::string              section;
+		std::vector<std::string> names;
+	};
+
+	// What the reference says: the headers of its sections table, the modifier rows per header and the
+	// rows of its flag table.
 	struct Reference
 	{
 		std::vector<std::string>                                     headers;
 		std::map<std::string, std::vector<ModifierRow>, std::less<>> modifiers;
+		std::vector<FlagRow>                                         flags;
 	};
 
 	constexpr std::string_view kSectionsTableHead = "| header | what the lines edit |";
 	constexpr std::string_view kModifierTableHead = "| modifier | value | what it changes | example |";
+	constexpr std::string_view kFlagTableHead = "| section | modifiers | flag names |";
 
 	std::filesystem::path ReferencePath()
 	{
@@ -80,6 +89,21 @@ namespace
 			return {};
 		}
 		return std::string(a_cell.substr(1, a_cell.size() - 2));
+	}
+
+	// Every text in backticks of a cell.
+	std::vector<std::string> CodesIn(std::string_view a_cell)
+	{
+		std::vector<std::string> codes;
+		for (std::size_t open = a_cell.find('`'); open != std::string_view::npos;) {
+			const auto close = a_cell.find('`', open + 1);
+			if (close == std::string_view::npos) {
+				break;
+			}
+			codes.emplace_back(a_cell.substr(open + 1, close - open - 1));
+			open = a_cell.find('`', close + 1);
+		}
+		return codes;
 	}
 
 	// Every `[Name]` of a heading line.
@@ -144,6 +168,11 @@ namespace
 						reference.modifiers[header].push_back(row);
 					}
 				}
+			} else if (line == kFlagTableHead) {
+				for (const auto& cells : TableRows(lines, i)) {
+					EXPECT_EQ(cells.size(), 3u) << "flag table row: " << testing::PrintToString(cells);
+					reference.flags.push_back({ cells.at(0), CodesIn(cells.back()) });
+				}
 			}
 		}
 		return reference;
@@ -180,12 +209,13 @@ namespace
 	}
 
 	// One form per section, "Form<header>" (no "_", which in the reference section names a
-	// reference placed in a cell).
+	// reference placed in a cell). The weapon holds a flags block, so that its flag modifiers read names.
 	std::string World()
 	{
 		std::vector<WorldForm> forms;
 		for (const auto& section : FormSections()) {
-			forms.push_back({ section.header, section.formID, "Form" + section.header, "" });
+			const bool weapon = section.header == "Weapon";
+			forms.push_back({ section.header, section.formID, "Form" + section.header, weapon ? R"("weaponData":{"WeaponFlags":{}})" : "" });
 		}
 		return MakeWorld(forms);
 	}
@@ -251,7 +281,7 @@ namespace
 			SCOPED_TRACE("[" + section.header + "]");
 			const auto  found = modifiers.find(section.header);
 			const auto& rows = found == modifiers.end() ? std::vector<ModifierRow>{} : found->second;
-			EXPECT_EQ(rows.empty(), section.header == kSectionWithoutNamedModifiers) << "the modifier table of the section";
+			EXPECT_FALSE(rows.empty()) << "the section has no modifier table";
 			std::set<std::string> names;
 			for (const auto& row : rows) {
 				EXPECT_TRUE(names.insert(row.name).second) << row.name << " is listed twice";
@@ -279,6 +309,55 @@ namespace
 				}
 			}
 			EXPECT_TRUE(unknownNames.empty()) << "the switch does not know: " << testing::PrintToString(unknownNames);
+		}
+	}
+
+	// How a flag row's names are tried: sections with flag filters by a "*" line with that filter, which
+	// reports every name the section does not know; the others by their flag modifier, whose unknown names
+	// are told in the log.
+	struct FlagCheck
+	{
+		std::string_view row;
+		std::string_view header;
+		std::string_view filter;  // empty: no flag filters
+		std::string_view unknown; // what an unknown name makes the plugin write
+	};
+
+	constexpr FlagCheck kFlagChecks[]{
+		{ "`[MagicEffect]`", "MagicEffect", "is_flag_set", "Unknown flags for Magic Item" },
+		{ "`[Ingestible]`", "Ingestible", "is_flag_set", "Unknown flags for Ingestibles" },
+		{ "`[Message]`", "Message", "is_flag_set", "Unknown flags for Message" },
+		{ "`[Cell]`", "Cell", "is_flag_set", "Unknown flags for Cell" },
+		{ "`[NPC]`", "NPC", "is_flag_ab_set", "Unknown flags for NPC" },
+		{ "`[Weapon]`", "Weapon", "", "Invalid flag for Weapons." },
+		{ "leveled lists", "LVLLItem", "", "Invalid flag for LVLed Lists." },
+	};
+
+	TEST(ReferenceDoc, EveryNameOfTheFlagTableIsAFlagOfItsSection)
+	{
+		const auto& rows = TheReference().flags;
+		ASSERT_EQ(rows.size(), std::size(kFlagChecks)) << "the rows of the flag table";
+
+		Session session;
+		session.StartAndPass(World());
+		for (const auto& row : rows) {
+			SCOPED_TRACE(row.section);
+			const auto check = std::ranges::find(kFlagChecks, std::string_view(row.section), &FlagCheck::row);
+			ASSERT_NE(check, std::end(kFlagChecks)) << "a flag row of no known section";
+			EXPECT_FALSE(row.names.empty());
+
+			// A name no section knows comes last and must be told, which shows that the names were read.
+			auto names = row.names;
+			names.push_back("no_such_flag_anywhere");
+			for (const auto& name : names) {
+				const std::string header(check->header);
+				const std::string line = check->filter.empty() ? "Form" + header + "|set_flag(" + name + ")"
+															   : "*" + std::string(check->filter) + "(" + name + ")|no_such_modifier_anywhere()";
+				const auto        out = session.RunText("[" + header + "]\n" + line);
+				const bool        told = Contains(out.log, check->unknown);
+				EXPECT_EQ(told, name == names.back()) << line << "\n"
+													  << out.log;
+			}
 		}
 	}
 } // namespace
