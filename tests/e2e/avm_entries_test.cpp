@@ -177,7 +177,8 @@ namespace
 		const std::string add = log.substr(At(log, "Getting AVMD entry starts from>>1:X:Y\n"));
 		EXPECT_LT(At(add, "Current part>>1\n"), At(add, "type of entry>>1\n")) << add;
 		EXPECT_LT(At(add, "type of entry>>1\n"), At(add, "Current part>>X\n"));
-		EXPECT_LT(At(add, "Current part>>Y\n"), At(add, "-----------------outputting entry\n"));
+		EXPECT_LT(At(add, "Current part>>Y\n"), At(add, "Outputting entry, bValid>>true\n"));
+		EXPECT_LT(At(add, "Outputting entry, bValid>>true\n"), At(add, "-----------------outputting entry\n"));
 		EXPECT_LT(At(add, "entry.name.c_str() value>>X\n"), At(add, "Decoded object found\n"));
 		EXPECT_LT(At(add, "Decoded object found\n"), At(add, "Adding entry to vector\n"));
 		EXPECT_EQ(Form("AV1")["entries"], (Json{ Entry("A", "B", {}, 10), Entry("X", "Y"), Entry("P", "Q") }));

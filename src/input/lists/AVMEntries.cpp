@@ -155,6 +155,7 @@ namespace Input::AVMData
 
 	void EntryFromString::Output() const
 	{
+		LOG_DEBUG("Outputting entry, bValid>>{}", valid);
 		OutputAVMEntry(Data);
 	}
 
