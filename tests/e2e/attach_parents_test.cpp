@@ -72,8 +72,7 @@ namespace
 		{ "ListOfArmors", "+A1,A2|add_APPR(K3)", { K1, K2, K3 } },
 	};
 
-	INSTANTIATE_TEST_SUITE_P(Table, ArmorAttachParents, testing::ValuesIn(kAttachCases),
-							 [](const testing::TestParamInfo<AttachCase>& a_info) { return std::string(a_info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(Table, ArmorAttachParents, testing::ValuesIn(kAttachCases), CaseName);
 
 	// The same world with weapons in place of armors.
 	std::string WorldOf(std::string_view a_type)
