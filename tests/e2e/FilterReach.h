@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,9 +31,32 @@ namespace ptest
 		std::vector<std::string> reports;
 		for (const auto& line : Reports(a_out.console)) {
 			if (line.find("Modifier is not valid for ") == std::string::npos) {
-				reports.push_back(line.substr(line.find(" - ") + 3));
+				reports.push_back(ReportText(line));
 			}
 		}
 		return reports;
+	}
+
+	// One line and what it must reach, in order, with the console reports it must give besides.
+	struct ReachCase
+	{
+		const char*                name;
+		const char*                text;
+		std::vector<std::uint32_t> reached;
+		std::vector<std::string>   reports; // other console reports, without the file and line
+	};
+
+	// A failing case names itself by its line.
+	inline void PrintTo(const ReachCase& a_case, std::ostream* a_out)
+	{
+		*a_out << a_case.text;
+	}
+
+	// Runs the case's line in a_session and checks the forms it reached and the other reports.
+	inline void ExpectReach(const Session& a_session, const ReachCase& a_case)
+	{
+		const auto out = a_session.RunText(a_case.text);
+		EXPECT_EQ(Reached(out), a_case.reached) << out.log;
+		EXPECT_EQ(OtherReports(out), a_case.reports) << out.log;
 	}
 } // namespace ptest

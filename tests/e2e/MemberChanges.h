@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "PatchSession.h"
@@ -36,15 +38,10 @@ namespace ptest
 		return none;
 	}
 
-	// The console's reports without their "ERROR ... - " head.
-	[[nodiscard]] inline std::vector<std::string> ReportTexts(const Output& a_out)
+	// How the world file names a form of Starfield.esm, the one plugin of MakeWorld.
+	[[nodiscard]] inline std::string Id(std::uint32_t a_localID)
 	{
-		std::vector<std::string> texts;
-		for (const auto& line : Reports(a_out.console)) {
-			const auto head = line.find(" - ");
-			texts.push_back(head == std::string::npos ? line : line.substr(head + 3));
-		}
-		return texts;
+		return fmt::format("Starfield.esm~{:06X}", a_localID);
 	}
 
 	// One line on one form of a fresh world: the member (a JSON pointer into the form, empty when nothing
@@ -63,11 +60,6 @@ namespace ptest
 	inline void PrintTo(const MemberCase& a_case, std::ostream* a_out)
 	{
 		*a_out << a_case.line;
-	}
-
-	inline std::string CaseName(const testing::TestParamInfo<MemberCase>& a_info)
-	{
-		return a_info.param.name;
 	}
 
 	// Runs the case's line on a_world, just loaded, and checks that exactly the case's member changed,
@@ -92,4 +84,30 @@ namespace ptest
 									   << out.log;
 		EXPECT_EQ(ReportTexts(out), a_case.reports) << out.log;
 	}
+
+	// A fresh session on World for each test, and the forms as the world file holds them now.
+	template <std::string (*World)()>
+	class WorldSession : public testing::Test
+	{
+	protected:
+		void SetUp() override { session.StartAndPass(World()); }
+
+		[[nodiscard]] Json Form(std::string_view a_editorID) const
+		{
+			auto world = WorldNow(session);
+			return FormOf(world, a_editorID);
+		}
+
+		Session session;
+	};
 } // namespace ptest
+
+// Declares a_suite, the table of MemberCase lines on the world a_world() makes, each checked by
+// ExpectOnlyMemberChanged; tables join it with INSTANTIATE_TEST_SUITE_P(..., a_suite, ..., CaseName).
+#define PTEST_MEMBER_CASES(a_suite, a_world)                           \
+	class a_suite : public testing::TestWithParam<::ptest::MemberCase> \
+	{};                                                                \
+	TEST_P(a_suite, ChangeOnlyTheirMember)                             \
+	{                                                                  \
+		::ptest::ExpectOnlyMemberChanged(a_world(), GetParam());       \
+	}

@@ -102,12 +102,35 @@ namespace ptest
 		}
 	};
 
+	// A console report without its "ERROR in file ..., line N - " head.
+	[[nodiscard]] inline std::string ReportText(const std::string& a_line)
+	{
+		const auto head = a_line.find(" - ");
+		return head == std::string::npos ? a_line : a_line.substr(head + 3);
+	}
+
+	// The console's reports without their heads.
+	[[nodiscard]] inline std::vector<std::string> ReportTexts(const Output& a_out)
+	{
+		std::vector<std::string> texts;
+		for (const auto& line : Reports(a_out.console)) {
+			texts.push_back(ReportText(line));
+		}
+		return texts;
+	}
+
 	// The report of a modifier name that the form's type does not know (a_typeName: the game's name of
 	// the type, the world's four letters): a line with a made-up modifier shows that it reached the
 	// form's switch.
 	inline std::string UnknownModifierReport(std::string_view a_typeName, std::uint32_t a_formID)
 	{
 		return fmt::format("Modifier is not valid for {}, formID>>{:08X}", a_typeName, a_formID);
+	}
+
+	// The report of a form found under a name whose type is not the one the value takes.
+	inline std::string WrongType(std::string_view a_editorID, int a_type, int a_category)
+	{
+		return fmt::format("Found form <{}> type {} is not equal to category it should be in in>>{}", a_editorID, a_type, a_category);
 	}
 
 	// A game folder with a settings file and patch files, and the plugin loaded into a simulated game.
@@ -168,5 +191,24 @@ namespace ptest
 		// Declared first, so the folder outlives the plugin loaded from it.
 		vtest::GameFolder                    folder;
 		std::unique_ptr<vtest::LoadedPlugin> plugin;
+	};
+
+	// Names each test of a table by its case's name.
+	inline constexpr auto CaseName = [](const auto& a_info) { return std::string(a_info.param.name); };
+
+	// One session on World for all the tests of a suite, whose tests share its world and its patch
+	// state; Base is testing::Test or a parameterised test.
+	template <std::string (*World)(), class Base = testing::Test>
+	class SuiteSession : public Base
+	{
+	protected:
+		static void SetUpTestSuite()
+		{
+			session = std::make_unique<Session>();
+			session->StartAndPass(World());
+		}
+		static void TearDownTestSuite() { session.reset(); }
+
+		static inline std::unique_ptr<Session> session;
 	};
 } // namespace ptest

@@ -34,13 +34,7 @@ namespace
 		});
 	}
 
-	class Members : public testing::TestWithParam<MemberCase>
-	{};
-
-	TEST_P(Members, ChangeOnlyTheirMember)
-	{
-		ExpectOnlyMemberChanged(World(), GetParam());
-	}
+	PTEST_MEMBER_CASES(Members, World)
 
 	const MemberCase kArmorCases[] = {
 		{ "NameKeepsTag", "[Armor]\nA1|name(\"Hat\")", "A1", "/fullName", "<ID=0000A001>Hat", {} },
@@ -97,19 +91,8 @@ namespace
 	constexpr const char* kArmorList = "+Starfield.esm~810,Starfield.esm~811,Starfield.esm~812";
 	constexpr const char* kAmmoList = "+Starfield.esm~820,Starfield.esm~821,Starfield.esm~822";
 
-	class Lists : public testing::Test
-	{
-	protected:
-		void SetUp() override { session.StartAndPass(World()); }
-
-		Json Form(std::string_view a_editorID)
-		{
-			auto world = WorldNow(session);
-			return FormOf(world, a_editorID);
-		}
-
-		Session session;
-	};
+	class Lists : public WorldSession<World>
+	{};
 
 	TEST_F(Lists, ArmorsConvertEveryValueForEachArmorAndDropNothing)
 	{

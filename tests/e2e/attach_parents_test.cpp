@@ -72,8 +72,7 @@ namespace
 		{ "ListOfArmors", "+A1,A2|add_APPR(K3)", { K1, K2, K3 } },
 	};
 
-	INSTANTIATE_TEST_SUITE_P(Table, ArmorAttachParents, testing::ValuesIn(kAttachCases),
-							 [](const testing::TestParamInfo<AttachCase>& a_info) { return std::string(a_info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(Table, ArmorAttachParents, testing::ValuesIn(kAttachCases), CaseName);
 
 	// Out of debug mode a line looks its keywords up once for all the forms it selects: every form still
 	// gets what its own lookup would give, also when the line's two values alternate form by form, when a

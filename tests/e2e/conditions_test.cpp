@@ -29,29 +29,8 @@ namespace
 		return fmt::format("Added new condition with name>>{}, entries count>>{}\n", a_name, a_items);
 	}
 
-	// The console's reports without their "ERROR in file ..., line N - " start.
-	std::vector<std::string> ReportTexts(const Output& a_out)
-	{
-		std::vector<std::string> reports;
-		for (const auto& line : Reports(a_out.console)) {
-			reports.push_back(line.substr(line.find(" - ") + 3));
-		}
-		return reports;
-	}
-
-	class ConditionLines : public testing::Test
-	{
-	protected:
-		static void SetUpTestSuite()
-		{
-			session = std::make_unique<Session>();
-			session->StartAndPass(World());
-		}
-		static void TearDownTestSuite() { session.reset(); }
-
-		static std::unique_ptr<Session> session;
-	};
-	std::unique_ptr<Session> ConditionLines::session;
+	class ConditionLines : public SuiteSession<World>
+	{};
 
 	struct RefusedCase
 	{
@@ -180,8 +159,7 @@ namespace
 		{ "TrailingPipe", fmt::format("{}|", kGoodItem), { "COND::No properties for RunOnObject>>" }, "" },
 	};
 
-	INSTANTIATE_TEST_SUITE_P(Table, RefusedItems, testing::ValuesIn(kRefusedCases),
-							 [](const testing::TestParamInfo<RefusedCase>& a_info) { return a_info.param.name; });
+	INSTANTIATE_TEST_SUITE_P(Table, RefusedItems, testing::ValuesIn(kRefusedCases), CaseName);
 
 	struct DefinedCase
 	{
@@ -225,8 +203,7 @@ N|Subject:SimComparesNames:=:1:"a:b":"c:d":or:swap_subtar)",
 		  {} },
 	};
 
-	INSTANTIATE_TEST_SUITE_P(Table, DefinedLines, testing::ValuesIn(kDefinedCases),
-							 [](const testing::TestParamInfo<DefinedCase>& a_info) { return std::string(a_info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(Table, DefinedLines, testing::ValuesIn(kDefinedCases), CaseName);
 
 	TEST_F(ConditionLines, NamesAreUniqueAndCompareExactly)
 	{

@@ -114,7 +114,7 @@ namespace
 		{ "AreaGlobalOfAnotherType", kAreaGlobalOfAnotherType.c_str(), {}, { "Found form <ME2> type 23 is not equal to category it should be in in>>10", "Cannot convert to Area global from your input>>" + kAreaGlobalOfAnotherType + ", part>>" } },
 		{ "DurationGlobalOfAnotherType", kDurationGlobalOfAnotherType.c_str(), {}, { "Found form <K1> type 4 is not equal to category it should be in in>>10", "Cannot convert to Duration global from your input>>" + kDurationGlobalOfAnotherType + ", part>>" } },
 	};
-	INSTANTIATE_TEST_SUITE_P(Grammar, EffectEntries, testing::ValuesIn(kEntryCases), [](const auto& a_info) { return std::string(a_info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(Grammar, EffectEntries, testing::ValuesIn(kEntryCases), CaseName);
 
 	TEST(EffectEntryReports, GlobalsThatAreNotBuiltNeedTheirWarningSwitch)
 	{

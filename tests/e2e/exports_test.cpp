@@ -530,8 +530,7 @@ namespace
 		EXPECT_EQ(session.game().Faults(), std::vector<std::string>{});
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Table, ExportsCalledFromInsideARun, testing::ValuesIn(kRunStarts),
-							 [](const testing::TestParamInfo<RunStart>& a_info) { return std::string(a_info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(Table, ExportsCalledFromInsideARun, testing::ValuesIn(kRunStarts), CaseName);
 
 	TEST(ExportsCalledFromInsideADataReset, RefuseEverythingButTheVersion)
 	{

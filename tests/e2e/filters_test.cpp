@@ -38,40 +38,18 @@ namespace
 			{"type":"FormList","plugin":"Starfield.esm","id":"000902","editorID":"L0"}]})";
 	}
 
-	class Filters : public testing::Test
-	{
-	protected:
-		static void SetUpTestSuite()
-		{
-			session = std::make_unique<Session>();
-			session->StartAndPass(World());
-		}
-		static void TearDownTestSuite() { session.reset(); }
+	class Filters : public SuiteSession<World>
+	{};
 
-		static std::unique_ptr<Session> session;
-	};
-	std::unique_ptr<Session> Filters::session;
-
-	struct TargetCase
-	{
-		const char*                name;
-		const char*                text;
-		std::vector<std::uint32_t> reached;
-		std::vector<std::string>   reports; // other console reports, without the file and line
-	};
-
-	class Targets : public Filters, public testing::WithParamInterface<TargetCase>
+	class Targets : public Filters, public testing::WithParamInterface<ReachCase>
 	{};
 
 	TEST_P(Targets, SelectExactlyTheseFormsInOrder)
 	{
-		const auto& c = GetParam();
-		const auto  out = session->RunText(c.text);
-		EXPECT_EQ(Reached(out), c.reached) << out.log;
-		EXPECT_EQ(OtherReports(out), c.reports) << out.log;
+		ExpectReach(*session, GetParam());
 	}
 
-	const TargetCase kTargetCases[] = {
+	const ReachCase kTargetCases[] = {
 		{ "AllFormsInArrayOrder", "[Weapon]\n*|m(1)", { kW1, kW2, kW3 }, {} },
 		{ "UnknownFilterNameIsIgnored", "[Weapon]\n*nofilter(x)|m(1)", { kW1, kW2, kW3 }, {} },
 		{ "BlankBeforeFilterNameIsAnotherName", "[Weapon]\n* plugin_incl(Mod.esp)|m(1)", { kW1, kW2, kW3 }, {} },
@@ -133,8 +111,7 @@ namespace
 		{ "ListedFormsOfAnyTypeInDebug", "[Debug]\n+A1|m(1)", {}, { "Current section is undefined>>255" } },
 	};
 
-	INSTANTIATE_TEST_SUITE_P(Table, Targets, testing::ValuesIn(kTargetCases),
-							 [](const testing::TestParamInfo<TargetCase>& a_info) { return std::string(a_info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(Table, Targets, testing::ValuesIn(kTargetCases), CaseName);
 
 	TEST_F(Filters, LogShowsTheCollectionAndWhatIsLeft)
 	{
@@ -216,8 +193,7 @@ namespace
 		{ "NameKeepsFurtherPipes", "[Filters]\nWeapon|+W1|B|C\n[Weapon]\n^B|C|m(1)", {}, { "Cannot find a filter with name>>B" } },
 	};
 
-	INSTANTIATE_TEST_SUITE_P(Table, CustomFilterLines, testing::ValuesIn(kCustomFilterCases),
-							 [](const testing::TestParamInfo<CustomFilterCase>& a_info) { return std::string(a_info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(Table, CustomFilterLines, testing::ValuesIn(kCustomFilterCases), CaseName);
 
 	TEST_F(Filters, CustomFiltersEndWithTheirFile)
 	{

@@ -27,13 +27,7 @@ namespace
 		});
 	}
 
-	class GlobalReferenceMembers : public testing::TestWithParam<MemberCase>
-	{};
-
-	TEST_P(GlobalReferenceMembers, ChangeOnlyTheirMember)
-	{
-		ExpectOnlyMemberChanged(World(), GetParam());
-	}
+	PTEST_MEMBER_CASES(GlobalReferenceMembers, World)
 
 	const MemberCase kGlobalCases[] = {
 		{ "ValueSet", "[Global]\nG1|val(7.25)", "G1", "/value", 7.25, {} },
@@ -64,18 +58,10 @@ namespace
 	};
 	INSTANTIATE_TEST_SUITE_P(Reference, GlobalReferenceMembers, testing::ValuesIn(kReferenceCases), CaseName);
 
-	class Globals : public testing::Test
+	class Globals : public WorldSession<World>
 	{
 	protected:
-		void SetUp() override { session.StartAndPass(World()); }
-
-		Json Value(std::string_view a_editorID)
-		{
-			auto world = WorldNow(session);
-			return FormOf(world, a_editorID)["value"];
-		}
-
-		Session session;
+		[[nodiscard]] Json Value(std::string_view a_editorID) const { return Form(a_editorID)["value"]; }
 	};
 
 	TEST_F(Globals, ListConvertsTheNumberOnceForEveryGlobal)

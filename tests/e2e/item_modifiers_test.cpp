@@ -65,23 +65,7 @@ namespace
 		});
 	}
 
-	std::string Id(std::uint32_t a_localID)
-	{
-		return fmt::format("Starfield.esm~{:06X}", a_localID);
-	}
-
-	std::string WrongType(std::string_view a_editorID, int a_type, int a_expected)
-	{
-		return fmt::format("Found form <{}> type {} is not equal to category it should be in in>>{}", a_editorID, a_type, a_expected);
-	}
-
-	class ItemMembers : public testing::TestWithParam<MemberCase>
-	{};
-
-	TEST_P(ItemMembers, ChangeOnlyTheirMember)
-	{
-		ExpectOnlyMemberChanged(World(), GetParam());
-	}
+	PTEST_MEMBER_CASES(ItemMembers, World)
 
 	const MemberCase kMiscCases[] = {
 		{ "Model", "[Misc]\nMI1|model(\"mi9.nif\")", "MI1", "/model", "mi9.nif", {} },
@@ -400,18 +384,10 @@ namespace
 	INSTANTIATE_TEST_SUITE_P(AllTypes, ItemLists, testing::ValuesIn(kListLines),
 							 [](const testing::TestParamInfo<ListLine>& a_info) { return std::string(a_info.param.section); });
 
-	class ItemListConversions : public testing::Test
+	class ItemListConversions : public WorldSession<World>
 	{
 	protected:
-		void SetUp() override { session.StartAndPass(World()); }
-
-		Json Member(std::string_view a_editorID, const char* a_member)
-		{
-			auto world = WorldNow(session);
-			return FormOf(world, a_editorID)[a_member];
-		}
-
-		Session session;
+		[[nodiscard]] Json Member(std::string_view a_editorID, const char* a_member) const { return Form(a_editorID)[a_member]; }
 	};
 
 	// Number modifiers convert once: one that fails on the first form is dropped for the rest, while a

@@ -145,8 +145,7 @@ namespace
 		{ "UnknownModifier", "L1|nope(1)", { "Modifier is not valid for LVLI, formID>>00000800" }, kL1 },
 		{ "MalformedSegmentSkippedSilently", "L1|add(M3:2:1:0", {}, kL1 },
 	};
-	INSTANTIATE_TEST_SUITE_P(EntryTexts, LeveledLines, testing::ValuesIn(kEntryTextCases),
-							 [](const testing::TestParamInfo<LineCase>& a_info) { return std::string(a_info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(EntryTexts, LeveledLines, testing::ValuesIn(kEntryTextCases), CaseName);
 
 	// Positions refer to the staged order; dontsort keeps them in the written list.
 	const LineCase kInsertCases[] = {
@@ -164,8 +163,7 @@ namespace
 		{ "BadEntry", "L1|ins(M3:9:1_0)", { "LVL Object:::No properties for count>>M3:9:1" }, kL1 },
 		{ "EachPieceOnTheOrderBeforeIt", "L1|dontsort()|ins(M3:9:1:0_0,M3:8:1:0_3,M3:7:1:0_2)", { "Insert LVL List::Cannot insert to pos>>3 because size of array is>> 3" }, { "M3:9:1:0", "M1:1:1:0", "M3:7:1:0", "M2:5:2:50" } },
 	};
-	INSTANTIATE_TEST_SUITE_P(InsertPositions, LeveledLines, testing::ValuesIn(kInsertCases),
-							 [](const testing::TestParamInfo<LineCase>& a_info) { return std::string(a_info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(InsertPositions, LeveledLines, testing::ValuesIn(kInsertCases), CaseName);
 
 	// rpl overwrites the whole entry in its place; dontsort shows the place.
 	const LineCase kReplaceCases[] = {
@@ -176,8 +174,7 @@ namespace
 		{ "Empty", "L3|rpl()", { "No comma in>>" }, { "M1:1:1:0", "M2:5:2:50", "M3:9:1:0" } },
 		{ "BadNewEntry", "L3|rpl(M2:5:2:50,M3)", { "LVL Object::No properties for form>>M3" }, { "M1:1:1:0", "M2:5:2:50", "M3:9:1:0" } },
 	};
-	INSTANTIATE_TEST_SUITE_P(Replace, LeveledLines, testing::ValuesIn(kReplaceCases),
-							 [](const testing::TestParamInfo<LineCase>& a_info) { return std::string(a_info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(Replace, LeveledLines, testing::ValuesIn(kReplaceCases), CaseName);
 
 	constexpr const char* kMaxEntries = "Max entry count exceeded- cannot add.";
 

@@ -178,19 +178,8 @@ namespace
 		  "Found form <FormWeapon> type 48 is not equal to category it should be in in>>73", "", false },
 	};
 
-	class LineProcessing : public testing::TestWithParam<LineCase>
-	{
-	protected:
-		static void SetUpTestSuite()
-		{
-			session = std::make_unique<Session>();
-			session->StartAndPass(World());
-		}
-		static void TearDownTestSuite() { session.reset(); }
-
-		static std::unique_ptr<Session> session;
-	};
-	std::unique_ptr<Session> LineProcessing::session;
+	class LineProcessing : public SuiteSession<World, testing::TestWithParam<LineCase>>
+	{};
 
 	TEST_P(LineProcessing, ReportsAndRoutesTheLine)
 	{
@@ -223,8 +212,7 @@ namespace
 		EXPECT_EQ(dispatched, c.dispatched) << out.log;
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Table, LineProcessing, testing::ValuesIn(kLineCases),
-							 [](const testing::TestParamInfo<LineCase>& a_info) { return std::string(a_info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(Table, LineProcessing, testing::ValuesIn(kLineCases), CaseName);
 
 	TEST(References, TemporaryReferenceIsFoundAmongTheCellsReferences)
 	{

@@ -102,56 +102,18 @@ namespace
 		});
 	}
 
-	class LinkFlagValueFilters : public testing::Test
-	{
-	protected:
-		static void SetUpTestSuite()
-		{
-			session = std::make_unique<Session>();
-			session->StartAndPass(World());
-		}
-		static void TearDownTestSuite() { session.reset(); }
+	class LinkFlagValueFilters : public SuiteSession<World>
+	{};
 
-		static std::unique_ptr<Session> session;
-	};
-	std::unique_ptr<Session> LinkFlagValueFilters::session;
-
-	struct FilterCase
-	{
-		const char*                name;
-		const char*                text;
-		std::vector<std::uint32_t> reached;
-		std::vector<std::string>   reports; // other console reports, without the file and line
-	};
-
-	// A failing case names itself by its line.
-	void PrintTo(const FilterCase& a_case, std::ostream* a_out)
-	{
-		*a_out << a_case.text;
-	}
-
-	class FilterTable : public LinkFlagValueFilters, public testing::WithParamInterface<FilterCase>
+	class FilterTable : public LinkFlagValueFilters, public testing::WithParamInterface<ReachCase>
 	{};
 
 	TEST_P(FilterTable, SelectExactlyTheseFormsInOrder)
 	{
-		const auto& c = GetParam();
-		const auto  out = session->RunText(c.text);
-		EXPECT_EQ(Reached(out), c.reached) << out.log;
-		EXPECT_EQ(OtherReports(out), c.reports) << out.log;
-	}
-
-	std::string CaseName(const testing::TestParamInfo<FilterCase>& a_info)
-	{
-		return a_info.param.name;
+		ExpectReach(*session, GetParam());
 	}
 
 	const std::string kNotFound = "Cannot find specified form from line>>";
-
-	std::string WrongType(std::string_view a_editorID, int a_type, int a_category)
-	{
-		return fmt::format("Found form <{}> type {} is not equal to category it should be in in>>{}", a_editorID, a_type, a_category);
-	}
 
 	std::string WrongSection(int a_wanted, int a_made)
 	{
@@ -160,7 +122,7 @@ namespace
 
 	const std::string kNoFilterMine = "Cannot find a filter with name>>Mine";
 
-	const FilterCase kLinkCases[] = {
+	const ReachCase kLinkCases[] = {
 		{ "ProjectilesOfAmmo", "[Projectile]\n*proj_in_ammo(AM1)|m(1)", { kP1 }, {} },
 		{ "ProjectilesOfTwoAmmoInArrayOrder", "[Projectile]\n*proj_in_ammo(AM2,AM1)|m(1)", { kP1, kP2 }, {} },
 		{ "ProjectilesNotOfAmmo", "[Projectile]\n*proj_not_in_ammo(AM1)|m(1)", { kP2, kP3 }, {} },
@@ -218,7 +180,7 @@ namespace
 	};
 	INSTANTIATE_TEST_SUITE_P(Links, FilterTable, testing::ValuesIn(kLinkCases), CaseName);
 
-	const FilterCase kFlagCases[] = {
+	const ReachCase kFlagCases[] = {
 		{ "MessagesWithEveryFlag", "[Message]\n*is_flag_set(msg_box,delay_init_dspl)|m(1)", { kM2 }, {} },
 		{ "MessagesWithAnyFlag", "[Message]\n*is_flag_set_any(delay_init_dspl,msg_box)|m(1)", { kM1, kM2 }, {} },
 		{ "MessagesWithoutEveryFlag", "[Message]\n*is_flag_uns(msg_box,delay_init_dspl)|m(1)", { kM1, kM3 }, {} },
@@ -254,7 +216,7 @@ namespace
 	};
 	INSTANTIATE_TEST_SUITE_P(Flags, FilterTable, testing::ValuesIn(kFlagCases), CaseName);
 
-	const FilterCase kValueCases[] = {
+	const ReachCase kValueCases[] = {
 		{ "WeightStrictlyBetween", "[Weapon]\n*flt_weight(>2.5)+flt_weight(<10)|m(1)", { kWB, kNoAmmoBlock }, {} },
 		{ "WeightEqual", "[Weapon]\n*flt_weight(=2.5)|m(1)", { kWA }, {} },
 		{ "WeaponsWithoutDataOrGeneralBlockHaveNoValue", "[Weapon]\n*flt_value(!12345)|m(1)", { kWA, kWB, kWC, kNoAmmoBlock }, {} },

@@ -124,8 +124,7 @@ namespace
 		{ "ModIncludeClear", "[ObjectModification]\nM2|incl_clr()", "M2", "includes", "[]" },
 	};
 
-	INSTANTIATE_TEST_SUITE_P(Table, ListModifiers, testing::ValuesIn(kListCases),
-							 [](const testing::TestParamInfo<ListCase>& a_info) { return std::string(a_info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(Table, ListModifiers, testing::ValuesIn(kListCases), CaseName);
 
 	// The damage types of a weapon lie in its damage block, a list held through a pointer.
 	TEST(WeaponDamageTypes, EditTheDamageBlocksList)

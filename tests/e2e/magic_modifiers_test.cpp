@@ -67,13 +67,7 @@ namespace
 		});
 	}
 
-	class MagicMembers : public testing::TestWithParam<MemberCase>
-	{};
-
-	TEST_P(MagicMembers, ChangeOnlyTheirMember)
-	{
-		ExpectOnlyMemberChanged(World(), GetParam());
-	}
+	PTEST_MEMBER_CASES(MagicMembers, World)
 
 	const Json kK1K2 = Json::array({ FormText(0x800), FormText(0x801) });
 
@@ -183,17 +177,9 @@ namespace
 
 	// Many forms at once: lists named by form ID (so the only editor-ID lookups are those of the values),
 	// "*" selections and custom filters.
-	class MagicManyForms : public testing::Test
+	class MagicManyForms : public WorldSession<World>
 	{
 	protected:
-		void SetUp() override { session.StartAndPass(World()); }
-
-		Json Form(std::string_view a_editorID)
-		{
-			auto world = WorldNow(session);
-			return FormOf(world, a_editorID);
-		}
-
 		[[nodiscard]] std::size_t LookupsDuring(std::string_view a_text, Output* a_out = nullptr)
 		{
 			const std::size_t before = session.game().EditorIDLookups();
@@ -203,8 +189,6 @@ namespace
 			}
 			return session.game().EditorIDLookups() - before;
 		}
-
-		Session session;
 	};
 
 	// A race without a property list says so in the log only; a replace says nothing at all.

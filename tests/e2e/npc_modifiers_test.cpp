@@ -42,13 +42,7 @@ namespace
 		});
 	}
 
-	class NPCMembers : public testing::TestWithParam<MemberCase>
-	{};
-
-	TEST_P(NPCMembers, ChangeOnlyTheirMember)
-	{
-		ExpectOnlyMemberChanged(World(), GetParam());
-	}
+	PTEST_MEMBER_CASES(NPCMembers, World)
 
 	const MemberCase kCases[] = {
 		{ "NameKeepsTag", "[NPC]\nN1|name(\"Al\")", "N1", "/fullName", "<ID=0000D001>Al", {} },
@@ -92,19 +86,8 @@ namespace
 	// Named by form ID, so that the only editor-ID lookups are those of the modifier values.
 	constexpr const char* kNPCList = "+Starfield.esm~810,Starfield.esm~811,Starfield.esm~812";
 
-	class NPCLists : public testing::Test
-	{
-	protected:
-		void SetUp() override { session.StartAndPass(World()); }
-
-		Json Form(std::string_view a_editorID)
-		{
-			auto world = WorldNow(session);
-			return FormOf(world, a_editorID);
-		}
-
-		Session session;
-	};
+	class NPCLists : public WorldSession<World>
+	{};
 
 	TEST_F(NPCLists, EveryValueIsConvertedForEachNPCAndNothingIsDropped)
 	{

@@ -21,11 +21,6 @@ namespace
 	static_assert(NameHash(kKeywordReference) == 0xCBEF77B1);
 
 	// How the world file names forms.
-	std::string Id(std::uint32_t a_localID)
-	{
-		return fmt::format("Starfield.esm~{:06X}", a_localID);
-	}
-
 	// Every member of every form starts with a value of its own, so a write that strays shows.
 	std::string World()
 	{
@@ -47,13 +42,7 @@ namespace
 		});
 	}
 
-	class PerkListRecipeMembers : public testing::TestWithParam<MemberCase>
-	{};
-
-	TEST_P(PerkListRecipeMembers, ChangeOnlyTheirMember)
-	{
-		ExpectOnlyMemberChanged(World(), GetParam());
-	}
+	PTEST_MEMBER_CASES(PerkListRecipeMembers, World)
 
 	const std::string kPerkReferenceLine = fmt::format("[Perk]\nPK1|{}(PK3)", kPerkReference);
 	const std::string kPerkReferenceNoneLine = fmt::format("[Perk]\nPK1|{}(~)", kPerkReference);
@@ -126,19 +115,8 @@ namespace
 	};
 	INSTANTIATE_TEST_SUITE_P(Constructible, PerkListRecipeMembers, testing::ValuesIn(kRecipeCases), CaseName);
 
-	class PlainLists : public testing::Test
-	{
-	protected:
-		void SetUp() override { session.StartAndPass(World()); }
-
-		Json Form(std::string_view a_editorID)
-		{
-			auto world = WorldNow(session);
-			return FormOf(world, a_editorID);
-		}
-
-		Session session;
-	};
+	class PlainLists : public WorldSession<World>
+	{};
 
 	// Without a component list, remove, replace and clear only say so in the log; add makes the list.
 	TEST_F(PlainLists, MissingComponentListIsLoggedAndOnlyAddCreatesIt)

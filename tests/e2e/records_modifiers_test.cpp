@@ -61,11 +61,6 @@ namespace
 		});
 	}
 
-	std::string Id(std::uint32_t a_localID)
-	{
-		return fmt::format("Starfield.esm~{:06X}", a_localID);
-	}
-
 	Json Button(std::string_view a_text, const Json& a_reference)
 	{
 		return Json{ { "text", a_text }, { "unk08", nullptr }, { "reference", a_reference } };
@@ -78,13 +73,7 @@ namespace
 
 	const Json kYes = Button("Yes", Id(0x804));
 
-	class RecordMembers : public testing::TestWithParam<MemberCase>
-	{};
-
-	TEST_P(RecordMembers, ChangeOnlyTheirMember)
-	{
-		ExpectOnlyMemberChanged(World(), GetParam());
-	}
+	PTEST_MEMBER_CASES(RecordMembers, World)
 
 	const MemberCase kCellCases[] = {
 		{ "SetFlags", "[Cell]\nC1|set_flag(public,can_fst_trvl)", "C1", "/flags", 0x25, {} },
@@ -245,7 +234,7 @@ namespace
 		ExpectOnlyMemberChanged(World(), member);
 	}
 
-	INSTANTIATE_TEST_SUITE_P(Message, MessageButtonEntries, testing::ValuesIn(kButtonCases), [](const auto& a_info) { return std::string(a_info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(Message, MessageButtonEntries, testing::ValuesIn(kButtonCases), CaseName);
 
 	std::size_t ButtonsWithText(const Json& a_world, std::string_view a_text)
 	{
@@ -288,19 +277,8 @@ namespace
 	// Lines on many forms: numbers and forms are converted on the first form and reused (one lookup per
 	// line), a value that fails there is dropped for the others; flags, buttons, entries, nodes and
 	// condition names are read for every form and never dropped, even when they fail on the first.
-	class RecordLists : public testing::Test
-	{
-	protected:
-		void SetUp() override { session.StartAndPass(World()); }
-
-		Json Form(std::string_view a_editorID)
-		{
-			auto world = WorldNow(session);
-			return FormOf(world, a_editorID);
-		}
-
-		Session session;
-	};
+	class RecordLists : public WorldSession<World>
+	{};
 
 	TEST_F(RecordLists, MessagesConvertOnceAndDropWhatFailsOnTheFirst)
 	{

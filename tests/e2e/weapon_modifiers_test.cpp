@@ -112,16 +112,6 @@ namespace
 		return a_lines;
 	}
 
-	// The console's reports without "ERROR - ".
-	std::vector<std::string> ReportTexts(const Output& a_out)
-	{
-		std::vector<std::string> texts;
-		for (const auto& line : Reports(a_out.console)) {
-			texts.push_back(line.substr(line.find(" - ") + 3));
-		}
-		return texts;
-	}
-
 	struct LineRun
 	{
 		Output                   out;
@@ -308,7 +298,7 @@ namespace
 		  { { kInvalidFlag, 3 } } },
 	};
 
-	INSTANTIATE_TEST_SUITE_P(Texts, WeaponLine, testing::ValuesIn(kTextCases), [](const testing::TestParamInfo<LineCase>& a_info) { return std::string(a_info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(Texts, WeaponLine, testing::ValuesIn(kTextCases), CaseName);
 
 	// The data record or one block missing: that modifier is skipped for that weapon only (one debug line),
 	// the rest of the line applies, and on a list the later weapons still get it.
@@ -365,8 +355,7 @@ namespace
 		  {} },
 	};
 
-	INSTANTIATE_TEST_SUITE_P(MissingBlocks, WeaponLine, testing::ValuesIn(kMissingBlockCases),
-							 [](const testing::TestParamInfo<LineCase>& a_info) { return std::string(a_info.param.name); });
+	INSTANTIATE_TEST_SUITE_P(MissingBlocks, WeaponLine, testing::ValuesIn(kMissingBlockCases), CaseName);
 
 	// On a list the values are converted on the first weapon: one that does not convert is dropped
 	// there, a form is looked up once, and each weapon's own value is the base of an operation.

@@ -8,8 +8,9 @@
 #include "core/Values.h"
 #include "input/lists/AttachParents.h"
 #include "input/lists/EntryLists.h"
-#include "input/lists/FormLists.h"
+#include "input/modifiers/ListModifiers.h"
 #include "input/modifiers/ModifierSwitches.h"
+#include "input/modifiers/ModifierValueText.h"
 
 // The modifiers of armors, ammunition, projectiles and object modifications. Armors have one switch on
 // the value text; the other three have one switch body for the value text of a single form and for the
@@ -17,18 +18,6 @@
 namespace Input::ProcessModifiers
 {
 	using namespace Input::literals;
-
-	namespace
-	{
-		[[nodiscard]] std::string_view ValueText(std::string_view a_value) noexcept
-		{
-			return a_value;
-		}
-		[[nodiscard]] std::string_view ValueText(const TempModifierAlt::Value& a_value) noexcept
-		{
-			return a_value.text;
-		}
-	} // namespace
 
 	void ProcessModifier(std::uint32_t a_hash, std::string_view a_value, RE::TESObjectARMO* a_form)
 	{
@@ -39,14 +28,6 @@ namespace Input::ProcessModifiers
 			return ApplyMemberNumberMofidier(a_value, a_form->value);
 		case "weight"_h:
 			return ApplyMemberNumberMofidier(a_value, a_form->weight);
-		case "kwd_add"_h:
-			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, a_value, KeywordsArray::AddKeywordToArray);
-		case "kwd_rmv"_h:
-			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, a_value, KeywordsArray::RemoveKeywordFromArray);
-		case "kwd_rpl"_h:
-			return KeywordsArray::ReplaceKeywordInArray(a_form->keywords, a_value);
-		case "kwd_clr"_h:
-			return a_form->keywords.clear();
 		case "add_APPR"_h:
 			return AttachParentsArray::AddRemoveForm(a_form, a_value, AttachParentsArray::AddToArray<RE::TESObjectARMO>);
 		case "rmv_APPR"_h:
@@ -56,7 +37,9 @@ namespace Input::ProcessModifiers
 		case "clr_APPR"_h:
 			return AttachParentsArray::ClearArray(a_form);
 		default:
-			return ReportUnknownModifier(*a_form);
+			if (!ApplyKeywordModifier(a_hash, a_form->keywords, a_value)) {
+				ReportUnknownModifier(*a_form);
+			}
 		}
 	}
 
@@ -65,25 +48,19 @@ namespace Input::ProcessModifiers
 	{
 		switch (a_hash) {
 		case "model"_h:
-			return SFString::Set(a_form->model, ValueText(a_value));
+			return SFString::Set(a_form->model, ModifierText(a_value));
 		case "name"_h:
-			return SFString::Set(a_form->fullName, ValueText(a_value));
+			return SFString::Set(a_form->fullName, ModifierText(a_value));
 		case "val"_h:
 			return ApplyMemberNumberMofidier(a_value, a_form->value);
 		case "weight"_h:
 			return ApplyMemberNumberMofidier(a_value, a_form->weight);
 		case "proj"_h:
 			return SetFormFromModifier(a_form->projectile, a_value);
-		case "kwd_add"_h:
-			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, ValueText(a_value), KeywordsArray::AddKeywordToArray);
-		case "kwd_rmv"_h:
-			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, ValueText(a_value), KeywordsArray::RemoveKeywordFromArray);
-		case "kwd_rpl"_h:
-			return KeywordsArray::ReplaceKeywordInArray(a_form->keywords, ValueText(a_value));
-		case "kwd_clr"_h:
-			return a_form->keywords.clear();
 		default:
-			return ReportUnknownModifier(*a_form);
+			if (!ApplyKeywordModifier(a_hash, a_form->keywords, ModifierText(a_value))) {
+				ReportUnknownModifier(*a_form);
+			}
 		}
 	}
 
@@ -93,7 +70,7 @@ namespace Input::ProcessModifiers
 	{
 		switch (a_hash) {
 		case "model"_h:
-			return SFString::Set(a_form->model, ValueText(a_value));
+			return SFString::Set(a_form->model, ModifierText(a_value));
 		case "grav"_h:
 			return ApplyMemberNumberMofidier(a_value, a_form->gravity);
 		case "speed"_h:
@@ -129,15 +106,15 @@ namespace Input::ProcessModifiers
 	{
 		switch (a_hash) {
 		case "model"_h:
-			return SFString::Set(a_form->model, ValueText(a_value));
+			return SFString::Set(a_form->model, ModifierText(a_value));
 		case "name"_h:
-			return SFString::Set(a_form->fullName, ValueText(a_value));
+			return SFString::Set(a_form->fullName, ModifierText(a_value));
 		case "incl_add"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->includes, ValueText(a_value), ArrayNonForm::Add, ObjectModification::GetFromString<false>);
+			return ArrayNonForm::_AddRemoveInsert(a_form->includes, ModifierText(a_value), ArrayNonForm::Add, ObjectModification::GetFromString<false>);
 		case "incl_rmv"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->includes, ValueText(a_value), ArrayNonForm::Remove, ObjectModification::GetFromString<false>);
+			return ArrayNonForm::_AddRemoveInsert(a_form->includes, ModifierText(a_value), ArrayNonForm::Remove, ObjectModification::GetFromString<false>);
 		case "incl_rpl"_h:
-			return ArrayNonForm::_ReplaceInArray(a_form->includes, ValueText(a_value), ArrayNonForm::Replace, ObjectModification::GetFromString<false>);
+			return ArrayNonForm::_ReplaceInArray(a_form->includes, ModifierText(a_value), ArrayNonForm::Replace, ObjectModification::GetFromString<false>);
 		case "incl_clr"_h:
 			return ArrayNonForm::_Clear(a_form->includes);
 		default:

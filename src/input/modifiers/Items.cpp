@@ -4,12 +4,12 @@
 #include <RE/Forms.h>
 
 #include "core/CachedValues.h"
-#include "core/Log.h"
 #include "core/Sections.h"
 #include "core/Values.h"
 #include "input/lists/EntryLists.h"
-#include "input/lists/FormLists.h"
+#include "input/modifiers/ListModifiers.h"
 #include "input/modifiers/ModifierSwitches.h"
+#include "input/modifiers/ModifierValueText.h"
 
 // The modifiers of miscellaneous items, books, containers, activators, terminals, statics and load
 // screens. Each type has one switch body for the value text of a single form and for the cached value
@@ -20,60 +20,31 @@ namespace Input::ProcessModifiers
 
 	namespace
 	{
-		[[nodiscard]] std::string_view ValueText(std::string_view a_value) noexcept
-		{
-			return a_value;
-		}
-		[[nodiscard]] std::string_view ValueText(const TempModifierAlt::Value& a_value) noexcept
-		{
-			return a_value.text;
-		}
-
-		// kwd_add, kwd_rmv, kwd_rpl and kwd_clr on the form's keyword list; the switches pass no other name.
-		void ProcessKeywordModifier(std::uint32_t a_hash, std::string_view a_value, KeywordsArray::List& a_keywords)
+		// model and name, which every item type here with both members takes under these names; false
+		// for any other name.
+		template <class Item, class Value>
+		[[nodiscard]] bool ApplyModelOrNameModifier(std::uint32_t a_hash, Value& a_value, Item& a_form)
 		{
 			switch (a_hash) {
-			case "kwd_add"_h:
-				return KeywordsArray::AddRemoveKeywordInArray(a_keywords, a_value, KeywordsArray::AddKeywordToArray);
-			case "kwd_rmv"_h:
-				return KeywordsArray::AddRemoveKeywordInArray(a_keywords, a_value, KeywordsArray::RemoveKeywordFromArray);
-			case "kwd_rpl"_h:
-				return KeywordsArray::ReplaceKeywordInArray(a_keywords, a_value);
-			case "kwd_clr"_h:
-				return a_keywords.clear();
+			case "model"_h:
+				SFString::Set(a_form.model, ModifierText(a_value));
+				return true;
+			case "name"_h:
+				SFString::Set(a_form.fullName, ModifierText(a_value));
+				return true;
 			default:
-				return;
+				return false;
 			}
 		}
 
-		using PropertyList = RE::BSTArray<RE::PropertyTuple>*;
-
-		// prop_add, prop_rmv, prop_rpl and prop_clr on the form's property list, which the form holds
-		// through a pointer that stays null until something is added. Only an add creates the list; the
-		// other three leave a form without one as it is.
-		void ProcessPropertyModifier(std::uint32_t a_hash, std::string_view a_value, PropertyList& a_properties, std::uint32_t a_formID)
+		// Containers, activators and terminals: model, name and the keyword and property lists, all on
+		// members of the same names; false for any other name.
+		template <class Object, class Value>
+		[[nodiscard]] bool ApplyPlacedObjectModifier(std::uint32_t a_hash, Value& a_value, Object& a_form)
 		{
-			constexpr auto parser = Properties::GetFromString<false, float>;
-			switch (a_hash) {
-			case "prop_add"_h:
-				return ArrayNonForm::_AddRemoveInsert(a_properties, a_value, ArrayNonForm::Add, parser);
-			case "prop_rmv"_h:
-				if (!a_properties) {
-					LOG_DEBUG("Property array in {:08X} doesn't exist for item to be removed.", a_formID);
-					return;
-				}
-				return ArrayNonForm::_AddRemoveInsert(a_properties, a_value, ArrayNonForm::Remove, parser);
-			case "prop_rpl"_h:
-				return ArrayNonForm::_ReplaceInArray(a_properties, a_value, ArrayNonForm::Replace, parser);
-			case "prop_clr"_h:
-				if (!a_properties) {
-					LOG_DEBUG("Property array in {:08X} doesn't exist to be cleared.", a_formID);
-					return;
-				}
-				return ArrayNonForm::_Clear(a_properties);
-			default:
-				return;
-			}
+			return ApplyModelOrNameModifier(a_hash, a_value, a_form) ||
+				   ApplyKeywordModifier(a_hash, a_form.keywords, ModifierText(a_value)) ||
+				   ApplyPropertyModifier(a_hash, a_form, a_form.properties, ModifierText(a_value));
 		}
 
 		// Miscellaneous items and books: the same eight modifiers on members of the same names; only the
@@ -82,21 +53,15 @@ namespace Input::ProcessModifiers
 		void ProcessCarriedItemModifier(std::uint32_t a_hash, Value& a_value, Item* a_form)
 		{
 			switch (a_hash) {
-			case "model"_h:
-				return SFString::Set(a_form->model, ValueText(a_value));
-			case "name"_h:
-				return SFString::Set(a_form->fullName, ValueText(a_value));
 			case "val"_h:
 				return ApplyMemberNumberMofidier(a_value, a_form->value);
 			case "weight"_h:
 				return ApplyMemberNumberMofidier(a_value, a_form->weight);
-			case "kwd_add"_h:
-			case "kwd_rmv"_h:
-			case "kwd_rpl"_h:
-			case "kwd_clr"_h:
-				return ProcessKeywordModifier(a_hash, ValueText(a_value), a_form->keywords);
 			default:
-				return ReportUnknownModifier(*a_form);
+				if (!ApplyModelOrNameModifier(a_hash, a_value, *a_form) &&
+					!ApplyKeywordModifier(a_hash, a_form->keywords, ModifierText(a_value))) {
+					ReportUnknownModifier(*a_form);
+				}
 			}
 		}
 	} // namespace
@@ -116,34 +81,14 @@ namespace Input::ProcessModifiers
 	template <class Value>
 	void ProcessModifier(std::uint32_t a_hash, Value& a_value, RE::TESObjectCONT* a_form)
 	{
-		constexpr auto itemParser = ContainerItem::GetFromString<false>;
 		switch (a_hash) {
-		case "model"_h:
-			return SFString::Set(a_form->model, ValueText(a_value));
-		case "name"_h:
-			return SFString::Set(a_form->fullName, ValueText(a_value));
 		case "dspl_flt"_h:
 			return SetFormFromModifier(a_form->displayFilter, a_value);
-		case "kwd_add"_h:
-		case "kwd_rmv"_h:
-		case "kwd_rpl"_h:
-		case "kwd_clr"_h:
-			return ProcessKeywordModifier(a_hash, ValueText(a_value), a_form->keywords);
-		case "item_add"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->inventory, ValueText(a_value), ArrayNonForm::Add, itemParser);
-		case "item_rmv"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->inventory, ValueText(a_value), ArrayNonForm::Remove, itemParser);
-		case "item_rpl"_h:
-			return ArrayNonForm::_ReplaceInArray(a_form->inventory, ValueText(a_value), ArrayNonForm::Replace, itemParser);
-		case "item_clr"_h:
-			return ArrayNonForm::_Clear(a_form->inventory);
-		case "prop_add"_h:
-		case "prop_rmv"_h:
-		case "prop_rpl"_h:
-		case "prop_clr"_h:
-			return ProcessPropertyModifier(a_hash, ValueText(a_value), a_form->properties, a_form->GetFormID());
 		default:
-			return ReportUnknownModifier(*a_form);
+			if (!ApplyPlacedObjectModifier(a_hash, a_value, *a_form) &&
+				!ApplyInventoryModifier(a_hash, a_form->inventory, ModifierText(a_value))) {
+				ReportUnknownModifier(*a_form);
+			}
 		}
 	}
 
@@ -151,24 +96,12 @@ namespace Input::ProcessModifiers
 	void ProcessModifier(std::uint32_t a_hash, Value& a_value, RE::TESObjectACTI* a_form)
 	{
 		switch (a_hash) {
-		case "model"_h:
-			return SFString::Set(a_form->model, ValueText(a_value));
-		case "name"_h:
-			return SFString::Set(a_form->fullName, ValueText(a_value));
 		case "water"_h:
 			return SetFormFromModifier(a_form->waterType, a_value);
-		case "kwd_add"_h:
-		case "kwd_rmv"_h:
-		case "kwd_rpl"_h:
-		case "kwd_clr"_h:
-			return ProcessKeywordModifier(a_hash, ValueText(a_value), a_form->keywords);
-		case "prop_add"_h:
-		case "prop_rmv"_h:
-		case "prop_rpl"_h:
-		case "prop_clr"_h:
-			return ProcessPropertyModifier(a_hash, ValueText(a_value), a_form->properties, a_form->GetFormID());
 		default:
-			return ReportUnknownModifier(*a_form);
+			if (!ApplyPlacedObjectModifier(a_hash, a_value, *a_form)) {
+				ReportUnknownModifier(*a_form);
+			}
 		}
 	}
 
@@ -176,24 +109,12 @@ namespace Input::ProcessModifiers
 	void ProcessModifier(std::uint32_t a_hash, Value& a_value, RE::BGSTerminal* a_form)
 	{
 		switch (a_hash) {
-		case "model"_h:
-			return SFString::Set(a_form->model, ValueText(a_value));
-		case "name"_h:
-			return SFString::Set(a_form->fullName, ValueText(a_value));
 		case "tmlm"_h:
 			return SetFormFromModifier(a_form->terminalMenu, a_value);
-		case "kwd_add"_h:
-		case "kwd_rmv"_h:
-		case "kwd_rpl"_h:
-		case "kwd_clr"_h:
-			return ProcessKeywordModifier(a_hash, ValueText(a_value), a_form->keywords);
-		case "prop_add"_h:
-		case "prop_rmv"_h:
-		case "prop_rpl"_h:
-		case "prop_clr"_h:
-			return ProcessPropertyModifier(a_hash, ValueText(a_value), a_form->properties, a_form->GetFormID());
 		default:
-			return ReportUnknownModifier(*a_form);
+			if (!ApplyPlacedObjectModifier(a_hash, a_value, *a_form)) {
+				ReportUnknownModifier(*a_form);
+			}
 		}
 	}
 
@@ -202,7 +123,7 @@ namespace Input::ProcessModifiers
 	{
 		switch (a_hash) {
 		case "model"_h:
-			return SFString::Set(a_form->model, ValueText(a_value));
+			return SFString::Set(a_form->model, ModifierText(a_value));
 		default:
 			return ReportUnknownModifier(*a_form);
 		}
@@ -213,9 +134,9 @@ namespace Input::ProcessModifiers
 	{
 		switch (a_hash) {
 		case "load_screen"_h:
-			return SFString::Set(a_form->loadScreenPath, ValueText(a_value));
+			return SFString::Set(a_form->loadScreenPath, ModifierText(a_value));
 		case "descr"_h:
-			return SFString::Set(a_form->description, ValueText(a_value));
+			return SFString::Set(a_form->description, ModifierText(a_value));
 		default:
 			return ReportUnknownModifier(*a_form);
 		}

@@ -15,7 +15,8 @@
 // default case to it before reporting an unknown modifier.
 namespace Input::ProcessModifiers
 {
-	// kwd_add, kwd_rmv, kwd_rpl and kwd_clr on a form's keyword list.
+	// kwd_add, kwd_rmv, kwd_rpl and kwd_clr on a form's keyword list. A clear ignores its value and
+	// keeps the list's storage for later additions.
 	[[nodiscard]] inline bool ApplyKeywordModifier(std::uint32_t a_hash, KeywordsArray::List& a_keywords, std::string_view a_value)
 	{
 		using namespace Input::literals;
@@ -31,6 +32,29 @@ namespace Input::ProcessModifiers
 			return true;
 		case "kwd_clr"_h:
 			a_keywords.clear();
+			return true;
+		default:
+			return false;
+		}
+	}
+
+	// item_add, item_rmv, item_rpl and item_clr on the inventory of a container or an actor base.
+	[[nodiscard]] inline bool ApplyInventoryModifier(std::uint32_t a_hash, RE::BSTArray<RE::ContainerObject>& a_inventory, std::string_view a_value)
+	{
+		using namespace Input::literals;
+		constexpr auto parser = ContainerItem::GetFromString<false>;
+		switch (a_hash) {
+		case "item_add"_h:
+			ArrayNonForm::_AddRemoveInsert(a_inventory, a_value, ArrayNonForm::Add, parser);
+			return true;
+		case "item_rmv"_h:
+			ArrayNonForm::_AddRemoveInsert(a_inventory, a_value, ArrayNonForm::Remove, parser);
+			return true;
+		case "item_rpl"_h:
+			ArrayNonForm::_ReplaceInArray(a_inventory, a_value, ArrayNonForm::Replace, parser);
+			return true;
+		case "item_clr"_h:
+			ArrayNonForm::_Clear(a_inventory);
 			return true;
 		default:
 			return false;

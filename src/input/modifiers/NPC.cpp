@@ -5,11 +5,11 @@
 
 #include "core/CachedValues.h"
 #include "core/Sections.h"
-#include "core/Log.h"
 #include "core/Values.h"
 #include "input/lists/EntryLists.h"
-#include "input/modifiers/Flags.h"
 #include "input/lists/FormLists.h"
+#include "input/modifiers/Flags.h"
+#include "input/modifiers/ListModifiers.h"
 #include "input/modifiers/ModifierSwitches.h"
 
 // The modifiers of actor base forms: one switch on the value text for single forms and lists alike,
@@ -65,14 +65,6 @@ namespace Input::ProcessModifiers
 			return ProcessFlagModifierAlt<true>(actorData.actorFlags, a_value, NPC::ProcessFlagsForActorBaseData<true>);
 		case "uns_flag_ab"_h:
 			return ProcessFlagModifierAlt<false>(actorData.actorFlags, a_value, NPC::ProcessFlagsForActorBaseData<false>);
-		case "kwd_add"_h:
-			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, a_value, KeywordsArray::AddKeywordToArray);
-		case "kwd_rmv"_h:
-			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, a_value, KeywordsArray::RemoveKeywordFromArray);
-		case "kwd_rpl"_h:
-			return KeywordsArray::ReplaceKeywordInArray(a_form->keywords, a_value);
-		case "kwd_clr"_h:
-			return a_form->keywords.clear();
 		case "add_perk"_h:
 			return ArrayNonForm::_AddRemoveInsert(a_form->perks, a_value, ArrayNonForm::Add, PerkRankData::GetFromString<false>);
 		case "rmv_perk"_h:
@@ -97,32 +89,12 @@ namespace Input::ProcessModifiers
 			return Array::ReplaceFormInArray(a_form->headParts, a_value, kHeadPart);
 		case "clr_hdpt"_h:
 			return a_form->headParts.clear();
-		case "item_add"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->inventory, a_value, ArrayNonForm::Add, ContainerItem::GetFromString<false>);
-		case "item_rmv"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->inventory, a_value, ArrayNonForm::Remove, ContainerItem::GetFromString<false>);
-		case "item_rpl"_h:
-			return ArrayNonForm::_ReplaceInArray(a_form->inventory, a_value, ArrayNonForm::Replace, ContainerItem::GetFromString<false>);
-		case "item_clr"_h:
-			return ArrayNonForm::_Clear(a_form->inventory);
-		case "prop_add"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->properties, a_value, ArrayNonForm::Add, Properties::GetFromString<false, float>);
-		case "prop_rmv"_h:
-			if (!a_form->properties) {
-				LOG_DEBUG("Property array in {:08X} doesn't exist for item to be removed.", a_form->GetFormID());
-				return;
-			}
-			return ArrayNonForm::_AddRemoveInsert(a_form->properties, a_value, ArrayNonForm::Remove, Properties::GetFromString<false, float>);
-		case "prop_rpl"_h:
-			return ArrayNonForm::_ReplaceInArray(a_form->properties, a_value, ArrayNonForm::Replace, Properties::GetFromString<false, float>);
-		case "prop_clr"_h:
-			if (!a_form->properties) {
-				LOG_DEBUG("Property array in {:08X} doesn't exist to be cleared.", a_form->GetFormID());
-				return;
-			}
-			return ArrayNonForm::_Clear(a_form->properties);
 		default:
-			return ReportUnknownModifier(*a_form);
+			if (!ApplyKeywordModifier(a_hash, a_form->keywords, a_value) &&
+				!ApplyInventoryModifier(a_hash, a_form->inventory, a_value) &&
+				!ApplyPropertyModifier(a_hash, *a_form, a_form->properties, a_value)) {
+				ReportUnknownModifier(*a_form);
+			}
 		}
 	}
 } // namespace Input::ProcessModifiers

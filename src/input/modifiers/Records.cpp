@@ -13,6 +13,7 @@
 #include "input/lists/MessageButtons.h"
 #include "input/modifiers/Flags.h"
 #include "input/modifiers/ModifierSwitches.h"
+#include "input/modifiers/ModifierValueText.h"
 
 // The modifiers of cells, messages, condition forms, voice types, story-manager quest nodes and planet
 // branch nodes. Each type has one switch body for the value text of a single form and for the cached
@@ -24,15 +25,6 @@ namespace Input::ProcessModifiers
 
 	namespace
 	{
-		[[nodiscard]] std::string_view TextOf(std::string_view a_value) noexcept
-		{
-			return a_value;
-		}
-		[[nodiscard]] std::string_view TextOf(const TempModifierAlt::Value& a_value) noexcept
-		{
-			return a_value.text;
-		}
-
 		// The voice type's one modifier is known by its hash alone: the name it had is not known, and
 		// no name in the style of the others hashes to it.
 		constexpr std::uint32_t kVoiceTypeKeyword = 0x18267CAA;
@@ -47,9 +39,9 @@ namespace Input::ProcessModifiers
 	{
 		switch (a_hash) {
 		case "set_flag"_h:
-			return ProcessFlagModifierAlt<true>(a_form->flags, TextOf(a_value), Cell::ProcessFlags<true>);
+			return ProcessFlagModifierAlt<true>(a_form->flags, ModifierText(a_value), Cell::ProcessFlags<true>);
 		case "uns_flag"_h:
-			return ProcessFlagModifierAlt<false>(a_form->flags, TextOf(a_value), Cell::ProcessFlags<false>);
+			return ProcessFlagModifierAlt<false>(a_form->flags, ModifierText(a_value), Cell::ProcessFlags<false>);
 		default:
 			return ReportUnknownModifier(*a_form);
 		}
@@ -60,15 +52,15 @@ namespace Input::ProcessModifiers
 	{
 		switch (a_hash) {
 		case "add_but"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->buttons, TextOf(a_value), Message::AddToArray, Message::GetFromString);
+			return ArrayNonForm::_AddRemoveInsert(a_form->buttons, ModifierText(a_value), Message::AddToArray, Message::GetFromString);
 		case "own_qst"_h:
 			return SetFormFromModifier(a_form->ownerQuest, a_value);
 		case "dspl_time"_h:
 			return ApplyMemberNumberMofidier(a_value, a_form->displayTime);
 		case "set_flag"_h:
-			return ProcessFlagModifierAlt<true>(a_form->flags, TextOf(a_value), Message::ProcessFlags<true>);
+			return ProcessFlagModifierAlt<true>(a_form->flags, ModifierText(a_value), Message::ProcessFlags<true>);
 		case "uns_flag"_h:
-			return ProcessFlagModifierAlt<false>(a_form->flags, TextOf(a_value), Message::ProcessFlags<false>);
+			return ProcessFlagModifierAlt<false>(a_form->flags, ModifierText(a_value), Message::ProcessFlags<false>);
 		default:
 			return ReportUnknownModifier(*a_form);
 		}
@@ -79,10 +71,10 @@ namespace Input::ProcessModifiers
 	{
 		switch (a_hash) {
 		case "cnd_add"_h:
-			Condition::AddConditionsToConditionArray(a_form->conditions, TextOf(a_value));
+			Condition::AddConditionsToConditionArray(a_form->conditions, ModifierText(a_value));
 			return;
 		case "add_entry_from"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form, TextOf(a_value));
+			return ArrayNonForm::_AddRemoveInsert(a_form, ModifierText(a_value));
 		default:
 			return ReportUnknownModifier(*a_form);
 		}
@@ -113,13 +105,13 @@ namespace Input::ProcessModifiers
 		case "num_qsts_to_run"_h:
 			return ApplyMemberNumberMofidier(a_value, a_form->numQuestsToRun);
 		case "add_entr"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->quests, TextOf(a_value), ArrayNonForm::Add, GetFromString<false>);
+			return ArrayNonForm::_AddRemoveInsert(a_form->quests, ModifierText(a_value), ArrayNonForm::Add, GetFromString<false>);
 		case "rmv_entr"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->quests, TextOf(a_value), ArrayNonForm::Remove, GetFromString<false>);
+			return ArrayNonForm::_AddRemoveInsert(a_form->quests, ModifierText(a_value), ArrayNonForm::Remove, GetFromString<false>);
 		case "ins_entr"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->quests, TextOf(a_value), ArrayNonForm::Insert, GetFromString<true>);
+			return ArrayNonForm::_AddRemoveInsert(a_form->quests, ModifierText(a_value), ArrayNonForm::Insert, GetFromString<true>);
 		case "rpl_entr"_h:
-			return ArrayNonForm::_ReplaceInArray(a_form->quests, TextOf(a_value), ArrayNonForm::Replace, GetFromString<false>);
+			return ArrayNonForm::_ReplaceInArray(a_form->quests, ModifierText(a_value), ArrayNonForm::Replace, GetFromString<false>);
 		case "clr_entr"_h:
 			return ArrayNonForm::_Clear(a_form->quests);
 		default:
@@ -132,11 +124,11 @@ namespace Input::ProcessModifiers
 	{
 		switch (a_hash) {
 		case "node_add"_h:
-			return Array::AddRemoveInArray(a_form->nodes, TextOf(a_value), Array::PushToArray<ContentNode>, kContentNode, kBranchNode);
+			return Array::AddRemoveInArray(a_form->nodes, ModifierText(a_value), Array::PushToArray<ContentNode>, kContentNode, kBranchNode);
 		case "node_rmv"_h:
-			return Array::AddRemoveInArray(a_form->nodes, TextOf(a_value), Array::RemoveFromArray<ContentNode>, kContentNode, kBranchNode);
+			return Array::AddRemoveInArray(a_form->nodes, ModifierText(a_value), Array::RemoveFromArray<ContentNode>, kContentNode, kBranchNode);
 		case "node_rpl"_h:
-			return Array::ReplaceFormInArray(a_form->nodes, TextOf(a_value), kContentNode, kBranchNode);
+			return Array::ReplaceFormInArray(a_form->nodes, ModifierText(a_value), kContentNode, kBranchNode);
 		case "node_clr"_h:
 			return a_form->nodes.clear();
 		default:

@@ -13,7 +13,9 @@
 #include "input/lists/AttachParents.h"
 #include "input/lists/EntryLists.h"
 #include "input/lists/FormLists.h"
+#include "input/modifiers/ListModifiers.h"
 #include "input/modifiers/ModifierSwitches.h"
+#include "input/modifiers/ModifierValueText.h"
 
 // The weapon's modifiers. Most of a weapon's values live in the blocks of its data record, and the game
 // may leave the record or any block out: a modifier that meets a missing one changes nothing on that
@@ -116,15 +118,6 @@ namespace Input::ProcessModifiers
 			return block;
 		}
 
-		[[nodiscard]] std::string_view TextOf(std::string_view a_value) noexcept
-		{
-			return a_value;
-		}
-		[[nodiscard]] std::string_view TextOf(const TempModifierAlt::Value& a_value) noexcept
-		{
-			return a_value.text;
-		}
-
 		// The damage types of the weapon's damage block, a list held through a pointer: add creates it,
 		// the others leave a missing list alone.
 		void ProcessDamageTypeModifier(std::uint32_t a_hash, const RE::TESObjectWEAP& a_weapon, std::string_view a_value)
@@ -203,34 +196,22 @@ namespace Input::ProcessModifiers
 		RE::TESObjectWEAP& weapon = *a_form;
 		switch (a_hash) {
 		case "model"_h:
-			return SFString::Set(a_form->model, TextOf(a_value));
+			return SFString::Set(a_form->model, ModifierText(a_value));
 		case "name"_h:
-			return SFString::Set(a_form->fullName, TextOf(a_value));
-		case "kwd_add"_h:
-			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, TextOf(a_value), KeywordsArray::AddKeywordToArray);
-		case "kwd_rmv"_h:
-			return KeywordsArray::AddRemoveKeywordInArray(a_form->keywords, TextOf(a_value), KeywordsArray::RemoveKeywordFromArray);
-		case "kwd_rpl"_h:
-			return KeywordsArray::ReplaceKeywordInArray(a_form->keywords, TextOf(a_value));
+			return SFString::Set(a_form->fullName, ModifierText(a_value));
 		case "add_dmgt"_h:
 		case "rmv_dmgt"_h:
 		case "rpl_dmgt"_h:
 		case "clr_dmgt"_h:
-			return ProcessDamageTypeModifier(a_hash, *a_form, TextOf(a_value));
+			return ProcessDamageTypeModifier(a_hash, *a_form, ModifierText(a_value));
 		case "add_APPR"_h:
-			return AttachParentsArray::AddRemoveForm(a_form, TextOf(a_value), AttachParentsArray::AddToArray<RE::TESObjectWEAP>);
+			return AttachParentsArray::AddRemoveForm(a_form, ModifierText(a_value), AttachParentsArray::AddToArray<RE::TESObjectWEAP>);
 		case "rmv_APPR"_h:
-			return AttachParentsArray::AddRemoveForm(a_form, TextOf(a_value), AttachParentsArray::RemoveFromArray<RE::TESObjectWEAP>);
+			return AttachParentsArray::AddRemoveForm(a_form, ModifierText(a_value), AttachParentsArray::RemoveFromArray<RE::TESObjectWEAP>);
 		case "rpl_APPR"_h:
-			return AttachParentsArray::ProcessReplacing(a_form, TextOf(a_value));
+			return AttachParentsArray::ProcessReplacing(a_form, ModifierText(a_value));
 		case "clr_APPR"_h:
 			return AttachParentsArray::ClearArray(a_form);
-		// The value is ignored; the storage stays for later additions.
-		case "kwd_clr"_h:
-			if (!a_form->keywords.empty()) {
-				a_form->keywords.clear();
-			}
-			return;
 
 		case "val"_h:
 			return ApplyToBlock<&WeaponData::WeaponGeneral, &WeaponDataGeneral::value>(weapon, a_value);
@@ -275,12 +256,14 @@ namespace Input::ProcessModifiers
 
 		// Flag names are walked on every weapon, never cached.
 		case "set_flag"_h:
-			return Weapons::ProcessFlagModifier(true, a_form, TextOf(a_value));
+			return Weapons::ProcessFlagModifier(true, a_form, ModifierText(a_value));
 		case "uns_flag"_h:
-			return Weapons::ProcessFlagModifier(false, a_form, TextOf(a_value));
+			return Weapons::ProcessFlagModifier(false, a_form, ModifierText(a_value));
 
 		default:
-			return ReportUnknownModifier(*a_form);
+			if (!ApplyKeywordModifier(a_hash, a_form->keywords, ModifierText(a_value))) {
+				ReportUnknownModifier(*a_form);
+			}
 		}
 	}
 
