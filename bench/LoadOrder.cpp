@@ -301,10 +301,11 @@ namespace bench
 				return { Section(type), fmt::format("{}|{}", text, Modifier(type)) };
 			}
 
+			// Every form of a type, through a modifier its switch knows, so each form's member is written.
 			Line Selection()
 			{
-				const RE::FormType type = _world.targetTypes[_random.Below(_world.targetTypes.size())];
-				return { Section(type), fmt::format("*|{}", Modifier(type)) };
+				const RE::FormType type = AnyTypeOf(kFilteredTypes);
+				return { Section(type), fmt::format("*|{}", KnownModifier(type)) };
 			}
 
 			// One name in most lines, a comma list of names of one type in every fifth.

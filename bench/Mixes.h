@@ -10,7 +10,7 @@ namespace bench
 		{ "editor-id", "single forms by editor ID", { .editorID = 1 } },
 		{ "form-id", "single forms by Plugin.esm~hex", { .formID = 1 } },
 		{ "list", "\"+\" lists of 8 forms by editor ID", { .list = 1 } },
-		{ "selection", "\"*\" lines, every form of a type; one line per 100 of M", { .selection = 1 }, 0, 100 },
+		{ "selection", "\"*\" lines, every armor, ammunition or NPC; one line per 100 of M", { .selection = 1 }, 0, 100 },
 		{ "settings", "[GameSettings] numbers and texts, every fifth line a list of names", { .setting = 1 } },
 		{ "many-files", "single forms by editor ID in files of 50 lines", { .editorID = 1 }, 50 },
 		{ "mixed", "all of the above in files of 200 lines", { .editorID = 400, .formID = 250, .list = 150, .selection = 1, .setting = 199 }, 200 },

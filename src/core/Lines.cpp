@@ -365,8 +365,9 @@ namespace Input
 			}
 			constexpr auto kind = FormTypes::kDispatchOf<T>;
 			if constexpr (kind == DispatchKind::Leveled) {
+				const auto segments = ParseLeveledListSegments(a_modifiers);
 				for (T* form : forms) {
-					ProcessOneLeveledList(form, a_modifiers);
+					ProcessModifiersForLeveledList<RE::TESLeveledListForm>(form, segments);
 				}
 			} else if constexpr (kind == DispatchKind::Perk) {
 				ProcessModifiersForVector<T*>(forms, a_modifiers);

@@ -158,25 +158,47 @@ namespace Input
 		detail::ApplyToRemainingForms(a_forms, modifiers, 0);
 	}
 
+	// A leveled-list line's segments, split and hashed once for every list the line names; each keeps
+	// its place in the line for the debug log.
+	struct LeveledListSegment
+	{
+		std::size_t      start{ 0 };
+		std::size_t      end{ 0 };
+		std::string_view name;
+		std::string_view value;
+		std::uint32_t    hash{ 0 };
+		bool             ok{ false };
+	};
+
+	[[nodiscard]] inline std::vector<LeveledListSegment> ParseLeveledListSegments(std::string_view a_modifiers)
+	{
+		std::vector<LeveledListSegment> parsed;
+		ModifierSegments                segments(a_modifiers);
+		for (ModifierSegment segment; segments.Next(segment);) {
+			parsed.push_back({ segments.SegmentStart(), segments.SegmentEnd(), segment.name, segment.value,
+							   segment.ok ? HashName(segment.name) : 0, segment.ok });
+		}
+		return parsed;
+	}
+
 	// One leveled list of any of the four leveled-list types: every well-formed segment to the leveled-list
 	// switch with the list's staged record (malformed segments are skipped without a report); then the
 	// staged entries, when this pass changed them, are sorted by level unless the list is marked not to be.
 	template <class T>
-	void ProcessModifiersForLeveledList(T* a_form, std::string_view& a_modifiers)
+	void ProcessModifiersForLeveledList(T* a_form, const std::vector<LeveledListSegment>& a_segments)
 	{
 		static_assert(std::is_base_of_v<RE::TESLeveledListForm, T>);
 		LeveledLists::StoredData* const stored = LeveledLists::GetOrCreateStoredItem(a_form);
 		if (!stored) {
 			return;
 		}
-		ModifierSegments segments(a_modifiers);
-		for (ModifierSegment segment; segments.Next(segment);) {
-			LOG_DEBUG("Modifier pos>>{}, CurrentPos>>{}", segments.SegmentEnd(), segments.SegmentStart());
+		for (const LeveledListSegment& segment : a_segments) {
+			LOG_DEBUG("Modifier pos>>{}, CurrentPos>>{}", segment.end, segment.start);
 			if (!segment.ok) {
 				continue;
 			}
 			LOG_DEBUG("ProcessModifiersForForm Modifier>>{}, Modifier value>>{}", segment.name, segment.value);
-			ProcessModifierForLeveledList(HashName(segment.name), segment.value, a_form, *stored);
+			ProcessModifierForLeveledList(segment.hash, segment.value, a_form, *stored);
 		}
 		if (!stored->changed) {
 			LOG_DEBUG("List was not affected.");
@@ -185,5 +207,11 @@ namespace Input
 			// Stable, so entries of equal level keep the order the line left them in.
 			std::ranges::stable_sort(stored->entries, {}, &RE::LEVELED_OBJECT::level);
 		}
+	}
+
+	template <class T>
+	void ProcessModifiersForLeveledList(T* a_form, std::string_view& a_modifiers)
+	{
+		ProcessModifiersForLeveledList(a_form, ParseLeveledListSegments(a_modifiers));
 	}
 } // namespace Input
