@@ -62,6 +62,21 @@ namespace Input
 		}
 	} // namespace
 
+	// The two functions of a type's flag table under the names its callers use: the mask of a name for
+	// the flag filters, and the set or clear of a flag modifier.
+#define VSMK_FLAG_FUNCTIONS(Table, ProcessFlagsName)                    \
+	unsigned int GetFlagFromFlagName(std::uint32_t a_hash)              \
+	{                                                                   \
+		return MaskForFilter(Table, a_hash);                            \
+	}                                                                   \
+	template <bool Set>                                                 \
+	void ProcessFlagsName(unsigned int& a_flags, std::uint32_t a_hash)  \
+	{                                                                   \
+		ApplyFlag<Set>(Table, a_flags, a_hash);                         \
+	}                                                                   \
+	template void ProcessFlagsName<true>(unsigned int&, std::uint32_t); \
+	template void ProcessFlagsName<false>(unsigned int&, std::uint32_t)
+
 	namespace MagicEffect
 	{
 		namespace
@@ -69,18 +84,7 @@ namespace Input
 			constexpr FlagTable kTable{ kFlagNames, "Unknown flags for Magic Item", {}, InvalidFlagReport::None };
 		}
 
-		unsigned int GetFlagFromFlagName(std::uint32_t a_hash)
-		{
-			return MaskForFilter(kTable, a_hash);
-		}
-
-		template <bool Set>
-		void ProcessFlags(unsigned int& a_flags, std::uint32_t a_hash)
-		{
-			ApplyFlag<Set>(kTable, a_flags, a_hash);
-		}
-		template void ProcessFlags<true>(unsigned int&, std::uint32_t);
-		template void ProcessFlags<false>(unsigned int&, std::uint32_t);
+		VSMK_FLAG_FUNCTIONS(kTable, ProcessFlags);
 	} // namespace MagicEffect
 
 	namespace Ingestibles
@@ -90,18 +94,7 @@ namespace Input
 			constexpr FlagTable kTable{ kFlagNames, "Unknown flags for Ingestibles", "Invalid flag for Ingestibles.", InvalidFlagReport::ConsoleAndLog };
 		}
 
-		unsigned int GetFlagFromFlagName(std::uint32_t a_hash)
-		{
-			return MaskForFilter(kTable, a_hash);
-		}
-
-		template <bool Set>
-		void ProcessFlags(unsigned int& a_flags, std::uint32_t a_hash)
-		{
-			ApplyFlag<Set>(kTable, a_flags, a_hash);
-		}
-		template void ProcessFlags<true>(unsigned int&, std::uint32_t);
-		template void ProcessFlags<false>(unsigned int&, std::uint32_t);
+		VSMK_FLAG_FUNCTIONS(kTable, ProcessFlags);
 	} // namespace Ingestibles
 
 	namespace Message
@@ -111,18 +104,7 @@ namespace Input
 			constexpr FlagTable kTable{ kFlagNames, "Unknown flags for Message", "Invalid flag for Message", InvalidFlagReport::ConsoleAndLog };
 		}
 
-		unsigned int GetFlagFromFlagName(std::uint32_t a_hash)
-		{
-			return MaskForFilter(kTable, a_hash);
-		}
-
-		template <bool Set>
-		void ProcessFlags(unsigned int& a_flags, std::uint32_t a_hash)
-		{
-			ApplyFlag<Set>(kTable, a_flags, a_hash);
-		}
-		template void ProcessFlags<true>(unsigned int&, std::uint32_t);
-		template void ProcessFlags<false>(unsigned int&, std::uint32_t);
+		VSMK_FLAG_FUNCTIONS(kTable, ProcessFlags);
 	} // namespace Message
 
 	namespace NPC
@@ -132,18 +114,7 @@ namespace Input
 			constexpr FlagTable kTable{ kActorBaseDataFlagNames, "Unknown flags for NPC", "Invalid flag for Actor Base Data.", InvalidFlagReport::LogOnly };
 		}
 
-		unsigned int GetFlagFromFlagName(std::uint32_t a_hash)
-		{
-			return MaskForFilter(kTable, a_hash);
-		}
-
-		template <bool Set>
-		void ProcessFlagsForActorBaseData(unsigned int& a_flags, std::uint32_t a_hash)
-		{
-			ApplyFlag<Set>(kTable, a_flags, a_hash);
-		}
-		template void ProcessFlagsForActorBaseData<true>(unsigned int&, std::uint32_t);
-		template void ProcessFlagsForActorBaseData<false>(unsigned int&, std::uint32_t);
+		VSMK_FLAG_FUNCTIONS(kTable, ProcessFlagsForActorBaseData);
 	} // namespace NPC
 
 	namespace Cell
@@ -153,17 +124,8 @@ namespace Input
 			constexpr FlagTable kTable{ kFlagNames, "Unknown flags for Cell", "Invalid flag for Cell.", InvalidFlagReport::ConsoleAndLog };
 		}
 
-		unsigned int GetFlagFromFlagName(std::uint32_t a_hash)
-		{
-			return MaskForFilter(kTable, a_hash);
-		}
-
-		template <bool Set>
-		void ProcessFlags(unsigned int& a_flags, std::uint32_t a_hash)
-		{
-			ApplyFlag<Set>(kTable, a_flags, a_hash);
-		}
-		template void ProcessFlags<true>(unsigned int&, std::uint32_t);
-		template void ProcessFlags<false>(unsigned int&, std::uint32_t);
+		VSMK_FLAG_FUNCTIONS(kTable, ProcessFlags);
 	} // namespace Cell
+
+#undef VSMK_FLAG_FUNCTIONS
 } // namespace Input
