@@ -17,8 +17,8 @@
 
 #include <RE/Forms.h>
 
-#include "core/INI.h"
-#include "input/filters/CustomFilters.h"
+#include "foundation/INI.h"
+#include "stages/filters/CustomFilters.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 

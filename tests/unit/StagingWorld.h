@@ -17,11 +17,11 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "input/filters/CustomFilters.h"
-#include "input/lists/AttachParents.h"
-#include "input/lists/StagedAVMData.h"
-#include "input/lists/StagedArrays.h"
-#include "input/lists/StagedLeveledLists.h"
+#include "stages/filters/CustomFilters.h"
+#include "stages/lists/AttachParents.h"
+#include "stages/lists/StagedAVMData.h"
+#include "stages/lists/StagedArrays.h"
+#include "stages/lists/StagedLeveledLists.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 

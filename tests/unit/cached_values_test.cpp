@@ -15,9 +15,9 @@
 
 #include <RE/Forms.h>
 
-#include "core/CachedValues.h"
-#include "core/FormLookup.h"
-#include "core/Values.h"
+#include "foundation/CachedValues.h"
+#include "foundation/FormLookup.h"
+#include "foundation/Values.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 

@@ -14,11 +14,11 @@
 #include <RE/Forms.h>
 #include <RE/GameServices.h>
 
-#include "core/FormLookup.h"
-#include "input/lists/ConditionForms.h"
-#include "input/lists/ConditionItems.h"
-#include "input/lists/Conditions.h"
-#include "input/lists/StagedArrays.h"
+#include "foundation/FormLookup.h"
+#include "stages/lists/ConditionForms.h"
+#include "stages/lists/ConditionItems.h"
+#include "stages/lists/Conditions.h"
+#include "stages/lists/StagedArrays.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 

@@ -14,11 +14,11 @@
 #include <RE/Forms.h>
 #include <fmt/format.h>
 
-#include "core/INI.h"
-#include "input/debug/Debug.h"
-#include "input/lists/StagedAVMData.h"
-#include "input/lists/StagedArrays.h"
 #include "StagingWorld.h"
+#include "foundation/INI.h"
+#include "stages/debug/Debug.h"
+#include "stages/lists/StagedAVMData.h"
+#include "stages/lists/StagedArrays.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 

@@ -12,8 +12,8 @@
 #include <RE/Forms.h>
 #include <REL/Relocation.h>
 
-#include "core/CachedValues.h"
-#include "core/Sections.h"
+#include "foundation/CachedValues.h"
+#include "foundation/Sections.h"
 
 namespace dispatch_test
 {
@@ -59,8 +59,8 @@ namespace Input::ProcessModifiers
 	}
 } // namespace Input::ProcessModifiers
 
-#include "core/INI.h"
-#include "input/modifiers/Dispatch.h"
+#include "foundation/INI.h"
+#include "stages/modifiers/Dispatch.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 

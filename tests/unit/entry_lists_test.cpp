@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "input/lists/EntryLists.h"
+#include "stages/lists/EntryLists.h"
 #include "unit/ListWorld.h"
 
 namespace

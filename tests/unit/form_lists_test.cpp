@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "input/lists/FormLists.h"
+#include "stages/lists/FormLists.h"
 #include "unit/ListWorld.h"
 
 namespace

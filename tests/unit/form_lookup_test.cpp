@@ -10,9 +10,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "core/FormLookup.h"
-#include "core/INI.h"
-#include "core/Sections.h"
+#include "foundation/FormLookup.h"
+#include "foundation/INI.h"
+#include "foundation/Sections.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 

@@ -14,12 +14,12 @@
 
 #include <FormTypeTable.h>
 
-#include "core/INI.h"
-#include "core/Lines.h"
-#include "input/debug/Debug.h"
-#include "input/filters/CustomFilters.h"
-#include "input/filters/Filters.h"
-#include "input/lists/Conditions.h"
+#include "driver/Lines.h"
+#include "foundation/INI.h"
+#include "stages/debug/Debug.h"
+#include "stages/filters/CustomFilters.h"
+#include "stages/filters/Filters.h"
+#include "stages/lists/Conditions.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 
@@ -218,7 +218,7 @@ namespace
 		Input::ProcessFile<false>(file);
 
 		EXPECT_EQ(Console().back(), "ERROR in file later.txt, line 2 - Cannot find a filter with name>>Mine");
-		EXPECT_EQ(Input::CurrentFile, nullptr);
+		EXPECT_EQ(Input::CurrentFileName, nullptr);
 		EXPECT_EQ(file.timesProcessed, 1);
 	}
 

@@ -8,7 +8,7 @@
 #include <FormTypeTable.h>
 #include <sim/FormLayouts.h>
 
-#include "core/Sections.h"
+#include "foundation/Sections.h"
 
 namespace
 {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "StagingWorld.h"
-#include "core/MyHooks.h"
-#include "core/SharedState.h"
+#include "driver/MyHooks.h"
+#include "driver/SharedState.h"
 
 namespace
 {

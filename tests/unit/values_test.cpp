@@ -11,7 +11,7 @@
 
 #include <RE/GameServices.h>
 
-#include "core/Values.h"
+#include "foundation/Values.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 

@@ -1,0 +1,97 @@
+#include "stages/filters/CustomFilters.h"
+
+#include <algorithm>
+
+#include "foundation/Log.h"
+#include "foundation/Sections.h"
+#include "stages/filters/Filters.h"
+
+namespace Input::CustomFilters
+{
+	namespace
+	{
+		std::vector<RE::TESForm*> CollectFilterForms(std::int32_t a_section, std::string_view a_forms, std::string_view a_rest)
+		{
+			int section = a_section;
+			switch (a_forms.front()) {
+			case '*':
+				return GetAllLoadedTypeFormsFromLineAndProcessFilters(section, a_forms);
+			case '+':
+				return GetListedFormsFromLine(section, a_forms);
+			default:
+				REPORT("First symbol is not specified(can be * for filters or + for multiple forms),cannot find any forms>>{}", a_rest);
+				return {};
+			}
+		}
+	} // namespace
+
+	bool CreateFilterFromLine(std::string_view a_sectionName, std::string_view a_rest)
+	{
+		const auto row = FindSection(a_sectionName);
+		if (!row) {
+			REPORT("No filter section with that name found>>{}.", a_sectionName);
+			return false;
+		}
+		const auto pipe = a_rest.find('|');
+		if (pipe == std::string_view::npos) {
+			REPORT("Custom filter:::No delimeter between forms and filter name>>{}", a_rest);
+			return false;
+		}
+		if (pipe == 0) {
+			REPORT("Custom filter::between forms and filter name is empty>>{}", a_rest);
+			return false;
+		}
+
+		auto forms = CollectFilterForms(row->section, a_rest.substr(0, pipe), a_rest);
+		if (forms.empty()) {
+			LOG_DEBUG("No forms found for filters.");
+			return false;
+		}
+		const std::string_view name = a_rest.substr(pipe + 1);
+		if (GetFilterByName(name)) {
+			REPORT("Cannot add another filter with the same name>>{}", name);
+			return false;
+		}
+		LOG_DEBUG("Added new filter>>{}, forms>>{}", name, forms.size());
+		vFilters.push_back({ std::string(name), std::move(forms), row->section });
+		return true;
+	}
+
+	Filter* GetFilterByName(std::string_view a_name) noexcept
+	{
+		const auto found = std::ranges::find(vFilters, a_name, &Filter::name);
+		return found != vFilters.end() ? &*found : nullptr;
+	}
+
+	template <class Section>
+	Filter* GetFilterByNameAndCheckForSection(std::string_view a_name, Section a_section)
+	{
+		Filter* const filter = GetFilterByName(a_name);
+		if (!filter) {
+			return nullptr;
+		}
+		const auto section = static_cast<std::int32_t>(a_section);
+		if (filter->section != section) {
+			REPORT("Cannot accept filter forms for current section {}. Section in filters>>{}", section, filter->section);
+			return nullptr;
+		}
+		return filter;
+	}
+
+	template <class Section, class Section2>
+	Filter* GetFilterByNameAndCheckForSection(std::string_view a_name, Section a_first, Section2 a_second)
+	{
+		const auto found = std::ranges::find_if(vFilters, [&](const Filter& a_filter) {
+			return a_filter.name == a_name && (a_filter.section == static_cast<std::int32_t>(a_first) || a_filter.section == static_cast<std::int32_t>(a_second));
+		});
+		if (found == vFilters.end()) {
+			REPORT("Cannot accept filter forms for current section. No filters with allowed sections.");
+			return nullptr;
+		}
+		return &*found;
+	}
+
+	template Filter* GetFilterByNameAndCheckForSection<unsigned char>(std::string_view, unsigned char);
+	template Filter* GetFilterByNameAndCheckForSection<Sections>(std::string_view, Sections);
+	template Filter* GetFilterByNameAndCheckForSection<unsigned char, unsigned char>(std::string_view, unsigned char, unsigned char);
+} // namespace Input::CustomFilters

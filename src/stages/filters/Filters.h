@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <RE/TESForm.h>
+
+#include "foundation/Segments.h"
+
+// Turning a line's target into a list of forms: "*" (all loaded forms of the section's type, narrowed
+// by filters) and "+" (an explicit comma list of forms). The target is the whole left side of the line;
+// its first character is skipped. The section is read, never changed.
+namespace Input
+{
+	[[nodiscard]] std::vector<RE::TESForm*> GetAllLoadedTypeFormsFromLineAndProcessFilters(int& a_section, std::string_view a_target);
+	[[nodiscard]] std::vector<RE::TESForm*> GetListedFormsFromLine(int& a_section, std::string_view a_target);
+} // namespace Input
+
+namespace Input::Filters
+{
+	// The filters of a "*" target (the text after the "*"): pieces between "+" holding "name(value)",
+	// in line order. Pieces without "(" or ")" are skipped silently.
+	[[nodiscard]] std::vector<TempModifier> GetAllFiltersFromLine(std::string_view a_text);
+
+	// Stage 1, every section: formid_excl, plugin_incl, plugin_excl, frml_incl and frml_excl, in line order.
+	void FilterArrayByFormIDs(std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters, std::int32_t a_section);
+
+	// The later stages, each for the sections that take it: the keyword filters (stage 2), the link and
+	// flag filters of a few sections (stage 3), then weight (stage 4) and value (stage 5) comparisons.
+	void ProcessKeywordFiltersOfSection(std::int32_t a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
+	void ProcessLinkAndFlagFiltersOfSection(std::int32_t a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
+	void ProcessWeightFiltersOfSection(std::int32_t a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
+	void ProcessValueFiltersOfSection(std::int32_t a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
+} // namespace Input::Filters

@@ -1,0 +1,356 @@
+#include "stages/lists/Entries.h"
+
+#include <optional>
+#include <type_traits>
+
+#include "foundation/FormLookup.h"
+#include "foundation/Log.h"
+#include "foundation/Values.h"
+
+namespace Input
+{
+	namespace
+	{
+		using Lists::ZeroedRecord;
+
+		[[nodiscard]] constexpr unsigned char TypeByte(RE::FormType a_type) noexcept
+		{
+			return static_cast<unsigned char>(a_type);
+		}
+
+		// The form identifier a log line shows; 0 for no form.
+		[[nodiscard]] std::uint32_t FormIDOf(const RE::TESForm* a_form) noexcept
+		{
+			return a_form ? a_form->GetFormID() : 0;
+		}
+
+		// The fields of one entry, cut at ":" from left to right; whatever follows the last field taken
+		// is the rest, ":" included.
+		class Fields
+		{
+		public:
+			explicit Fields(std::string_view a_entry) noexcept :
+				_rest(a_entry) {}
+
+			// The text up to the next ":", which is passed over; none when no ":" is left.
+			[[nodiscard]] std::optional<std::string_view> Next() noexcept
+			{
+				const auto colon = _rest.find(':');
+				if (colon == std::string_view::npos) {
+					return std::nullopt;
+				}
+				const auto field = _rest.substr(0, colon);
+				_rest.remove_prefix(colon + 1);
+				return field;
+			}
+
+			[[nodiscard]] std::string_view Rest() const noexcept { return _rest; }
+
+		private:
+			std::string_view _rest;
+		};
+	} // namespace
+
+	namespace PerkRankData
+	{
+		template <bool AllowNone>
+		PerkRankDataKest GetFromString(std::string_view a_entry)
+		{
+			auto       result = ZeroedRecord<PerkRankDataKest>();
+			Fields     fields(a_entry);
+			const auto perkText = fields.Next();
+			if (!perkText) {
+				REPORT("Perk rank::No properties for form>>{}", a_entry);
+				return result;
+			}
+			const auto perk = GetFormFromStringAndCheckForCategory<AllowNone, unsigned char>(*perkText, TypeByte(RE::FormType::Perk));
+			if (!perk.ok) {
+				return result;
+			}
+			const auto rank = GetNumberFromString<signed char>(fields.Rest());
+			if (!rank.ok) {
+				REPORT("Perk rank::Cannot convert perk rank to a number>>{}", a_entry);
+				return result;
+			}
+			result.Data.perk = static_cast<RE::BGSPerk*>(perk.form);
+			result.Data.rank = rank.value;
+			result.valid = true;
+			return result;
+		}
+
+		template PerkRankDataKest GetFromString<false>(std::string_view);
+	} // namespace PerkRankData
+
+	namespace Factions
+	{
+		template <bool AllowNone>
+		EntryFromString GetFromString(std::string_view a_entry)
+		{
+			LOG_DEBUG("Faction rank init");
+			auto       result = ZeroedRecord<EntryFromString>();
+			Fields     fields(a_entry);
+			const auto factionText = fields.Next();
+			if (!factionText) {
+				REPORT("FACT::No properties for form>>{}", a_entry);
+				return result;
+			}
+			const auto faction = GetFormFromStringAndCheckForCategory<AllowNone, unsigned char>(*factionText, TypeByte(RE::FormType::Faction));
+			if (!faction.ok) {
+				return result;
+			}
+			const auto rank = GetNumberFromString<unsigned char>(fields.Rest());
+			if (!rank.ok) {
+				REPORT("FACT::Cannot convert Rank to a number>>{}", a_entry);
+				return result;
+			}
+			result.Data.faction = static_cast<RE::TESFaction*>(faction.form);
+			result.Data.rank = static_cast<std::int8_t>(rank.value); // the rank byte as it stands
+			result.valid = true;
+			LOG_DEBUG("new Faction elem,faction>>{:08X},rank>>{}", FormIDOf(faction.form), static_cast<int>(rank.value));
+			return result;
+		}
+
+		template EntryFromString GetFromString<false>(std::string_view);
+	} // namespace Factions
+
+	namespace ContainerItem
+	{
+		template <bool AllowNone>
+		EntryFromString GetFromString(std::string_view a_entry)
+		{
+			LOG_DEBUG("Cont item init");
+			auto       result = ZeroedRecord<EntryFromString>();
+			Fields     fields(a_entry);
+			const auto itemText = fields.Next();
+			if (!itemText) {
+				REPORT("CONT::No properties for form>>{}", a_entry);
+				return result;
+			}
+			const auto item = GetFormFromStringAndDontCheckForCategory<AllowNone>(*itemText);
+			if (!item.ok) {
+				return result;
+			}
+			const auto count = GetNumberFromString<int>(fields.Rest());
+			if (!count.ok) {
+				REPORT("CONT::Cannot convert count to a number>>{}", a_entry);
+				return result;
+			}
+			result.Data.count = count.value;
+			result.Data.obj = item.form;
+			result.valid = true;
+			LOG_DEBUG("new Container elem,formID>>{:08X},count>>{}", FormIDOf(item.form), count.value);
+			return result;
+		}
+
+		template EntryFromString GetFromString<false>(std::string_view);
+	} // namespace ContainerItem
+
+	namespace Properties
+	{
+		template <bool AllowNone, class Value>
+		EntryFromString GetFromString(std::string_view a_entry)
+		{
+			LOG_DEBUG("Properties::EntryFromString init.");
+			auto       result = ZeroedRecord<EntryFromString>();
+			Fields     fields(a_entry);
+			const auto formText = fields.Next();
+			if (!formText) {
+				REPORT("Component data::No properties for form>>{}", a_entry);
+				return result;
+			}
+			const auto form = GetFormFromStringAndDontCheckForCategory<AllowNone>(*formText);
+			if (!form.ok) {
+				return result;
+			}
+			const auto valueText = fields.Next();
+			if (!valueText) {
+				REPORT("Component data::No value for form>>{}", a_entry);
+				return result;
+			}
+			const auto value = GetNumberFromString<Value>(*valueText);
+			if (!value.ok) {
+				REPORT("Component data::Cannot convert cound to a number>>{}", a_entry);
+				return result;
+			}
+			const auto second = GetFormFromStringAndCheckForCategory<true, unsigned char>(fields.Rest(), TypeByte(RE::FormType::ActorValue));
+			if (!second.ok) {
+				return result;
+			}
+			result.Data.first = form.form;
+			result.Data.second = second.form;
+			if constexpr (std::is_floating_point_v<Value>) {
+				result.Data.third.f = static_cast<float>(value.value);
+			} else {
+				result.Data.third.i = static_cast<std::uint32_t>(value.value);
+			}
+			result.valid = true;
+			return result;
+		}
+
+		template EntryFromString GetFromString<false, float>(std::string_view);
+	} // namespace Properties
+
+	namespace TUPLE
+	{
+		template <bool AllowNone>
+		TupleData GetFromString(std::string_view a_entry)
+		{
+			LOG_DEBUG("TupleData init.");
+			auto       result = ZeroedRecord<TupleData>();
+			Fields     fields(a_entry);
+			const auto formText = fields.Next();
+			if (!formText) {
+				REPORT("Component data::No properties for form>>{}", a_entry);
+				return result;
+			}
+			const auto form = GetFormFromStringAndDontCheckForCategory<AllowNone>(*formText);
+			if (!form.ok) {
+				return result;
+			}
+			const auto value = GetNumberFromString<unsigned int>(fields.Rest());
+			if (!value.ok) {
+				REPORT("Component data::Cannot convert cound to a number>>{}", a_entry);
+				return result;
+			}
+			result.Data.first = form.form;
+			result.Data.third.i = value.value;
+			result.valid = true;
+			return result;
+		}
+
+		template TupleData GetFromString<false>(std::string_view);
+	} // namespace TUPLE
+
+	namespace StoryManagerQuestNode
+	{
+		namespace
+		{
+			struct HoursAndPosition
+			{
+				std::string_view hours;
+				std::string_view position;
+			};
+
+			// An insert's hours end at the first "_" after the ":", so a quest's editor ID may hold "_".
+			std::optional<HoursAndPosition> SplitInsertPosition(std::string_view a_rest)
+			{
+				const auto underscore = a_rest.find('_');
+				if (underscore == std::string_view::npos) {
+					return std::nullopt;
+				}
+				return HoursAndPosition{ a_rest.substr(0, underscore), a_rest.substr(underscore + 1) };
+			}
+		} // namespace
+
+		template <bool ForInsert>
+		EntryFromString GetFromString(std::string_view a_entry)
+		{
+			LOG_DEBUG("SMQN init");
+			auto       result = ZeroedRecord<EntryFromString>();
+			Fields     fields(a_entry);
+			const auto questText = fields.Next();
+			if (!questText) {
+				REPORT("SMQN::No properties for form>>{}", a_entry);
+				return result;
+			}
+			const auto quest = GetFormFromStringAndCheckForCategory<false, unsigned char>(*questText, TypeByte(RE::FormType::Quest));
+			if (!quest.ok) {
+				return result;
+			}
+
+			HoursAndPosition texts{ fields.Rest(), {} };
+			if constexpr (ForInsert) {
+				const auto split = SplitInsertPosition(fields.Rest());
+				if (!split) {
+					REPORT("SMQN::No parameter delimeter _ to specify insert position>>{}", a_entry);
+					return result;
+				}
+				texts = *split;
+			}
+			const auto hours = GetNumberFromString<float>(texts.hours);
+			if (!hours.ok) {
+				REPORT("SMQN::Cannot convert Hour to a number>>{}", a_entry);
+				return result;
+			}
+			if constexpr (ForInsert) {
+				// An unsigned whole number that fits: a sign, a fraction, an exponent or too many digits
+				// do not convert.
+				const auto position = GetNumberFromString<unsigned int>(texts.position);
+				if (!position.ok) {
+					REPORT("SMQN::Cannot convert insert position to a number>>{}, entry>>{}", texts.position, a_entry);
+					return result;
+				}
+				result.Data.position = position.value;
+				LOG_DEBUG("Setting position for insert>>{}", position.value);
+			}
+			result.Data.quest = static_cast<RE::TESQuest*>(quest.form);
+			result.Data.hours = hours.value;
+			result.valid = true;
+			LOG_DEBUG("new SMQN entry,quest>>{:08X},hours>>{}", FormIDOf(quest.form), hours.value);
+			return result;
+		}
+
+		template EntryFromString GetFromString<false>(std::string_view);
+		template EntryFromString GetFromString<true>(std::string_view);
+	} // namespace StoryManagerQuestNode
+
+	namespace ObjectModification
+	{
+		namespace
+		{
+			constexpr std::uint8_t kOptional = 0x1;
+			constexpr std::uint8_t kDontUseAll = 0x2;
+		} // namespace
+
+		template <bool AllowNone>
+		EntryFromString GetFromString(std::string_view a_entry)
+		{
+			LOG_DEBUG("OMOD init");
+			auto       result = ZeroedRecord<EntryFromString>();
+			Fields     fields(a_entry);
+			const auto modText = fields.Next();
+			if (!modText) {
+				REPORT("OMOD::No properties for form>>{}", a_entry);
+				return result;
+			}
+			const auto mod = GetFormFromStringAndCheckForCategory<AllowNone, unsigned char>(*modText, TypeByte(RE::FormType::ObjectModification));
+			if (!mod.ok) {
+				return result;
+			}
+			const auto levelText = fields.Next();
+			if (!levelText) {
+				REPORT("OMOD:::No properties for Level>>{}", a_entry);
+				return result;
+			}
+			const auto level = GetNumberFromString<signed char>(*levelText);
+			if (!level.ok) {
+				REPORT("OMOD::Cannot convert level to a number>>{}", a_entry);
+				return result;
+			}
+			const auto optionalText = fields.Next();
+			if (!optionalText) {
+				REPORT("OMOD:::No properties for Optional>>{}", a_entry);
+				return result;
+			}
+			const auto optional = GetNumberFromString<unsigned char>(*optionalText);
+			if (!optional.ok) {
+				REPORT("OMOD::Cannot convert optional to a number>>{}", a_entry);
+				return result;
+			}
+			const auto dontUseAll = GetNumberFromString<unsigned char>(fields.Rest());
+			if (!dontUseAll.ok) {
+				REPORT("OMOD::Cannot convert dontuseall to a number>>{}", a_entry);
+				return result;
+			}
+			result.Data.mod = static_cast<RE::BGSMod::Attachment::Mod*>(mod.form);
+			result.Data.level = level.value;
+			result.Data.flags = static_cast<std::uint8_t>((optional.value ? kOptional : 0) | (dontUseAll.value ? kDontUseAll : 0));
+			result.valid = true;
+			LOG_DEBUG("New OMOD, Mod>>{:08X},level>>{},optional>{},DontUseAll>{}", FormIDOf(mod.form), static_cast<int>(level.value),
+					  result.Data.flags & kOptional, (result.Data.flags & kDontUseAll) >> 1);
+			return result;
+		}
+
+		template EntryFromString GetFromString<false>(std::string_view);
+	} // namespace ObjectModification
+} // namespace Input

@@ -1,0 +1,137 @@
+#include "stages/lists/MessageButtons.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include <RE/GameServices.h>
+
+#include "foundation/FormLookup.h"
+#include "foundation/Log.h"
+#include "stages/lists/ListElements.h"
+
+namespace Input::Message
+{
+	namespace
+	{
+		constexpr std::size_t   kMaxQuotedLength = 254; // quotes included
+		constexpr std::size_t   kMaxTextLength = kMaxQuotedLength - 2;
+		constexpr unsigned char kPlacedReference = static_cast<unsigned char>(RE::FormType::Reference);
+
+		// The new text's reference is taken before the old one is given back, so a text that is the
+		// pool's last holder of itself is never freed in between.
+		void AssignPooled(RE::BSFixedString& a_member, const char* a_text)
+		{
+			RE::BSFixedString fresh{ nullptr };
+			RE::GameFixedStringSet(fresh, a_text, 0);
+			RE::GameFixedStringRelease(a_member);
+			a_member = fresh;
+		}
+
+		void ReleaseStrings(Button& a_button) noexcept
+		{
+			RE::GameFixedStringRelease(a_button.text);
+			RE::GameFixedStringRelease(a_button.unk08);
+		}
+
+		// The text part before the first ':', quotes included; false (reported with the whole entry)
+		// when it is no quoted text of 1 to 252 characters.
+		bool CheckQuotedText(std::string_view a_entry, std::string_view a_quoted)
+		{
+			const std::size_t length = a_quoted.size();
+			if (length > kMaxQuotedLength) {
+				REPORT("Maximum lenght is exceeded for button text>>>>{}", a_entry);
+				return false;
+			}
+			if (length == 0) {
+				REPORT("MSGBUTT:No text for button>>{}", a_entry);
+				return false;
+			}
+			if (length < 3) {
+				REPORT("MSGBUTT:Text for button is less than 3>>{}, lenght>>{}", a_entry, length);
+				return false;
+			}
+			if (a_quoted.front() != '"') {
+				REPORT("MSGBUTT:First symbol for text is not a quote>>{}", a_entry);
+				return false;
+			}
+			if (a_quoted.back() != '"') {
+				REPORT("MSGBUTT:Last symbol for text is not a quote>>{}", a_entry);
+				return false;
+			}
+			return true;
+		}
+	} // namespace
+
+	EntryFromString::EntryFromString(EntryFromString&& a_other) noexcept :
+		valid(a_other.valid),
+		Data(a_other.Data)
+	{
+		a_other.Data.text = RE::BSFixedString{ nullptr };
+		a_other.Data.unk08 = RE::BSFixedString{ nullptr };
+	}
+
+	EntryFromString& EntryFromString::operator=(EntryFromString&& a_other) noexcept
+	{
+		if (this != &a_other) {
+			ReleaseStrings(Data);
+			valid = a_other.valid;
+			Data = a_other.Data;
+			a_other.Data.text = RE::BSFixedString{ nullptr };
+			a_other.Data.unk08 = RE::BSFixedString{ nullptr };
+		}
+		return *this;
+	}
+
+	EntryFromString::~EntryFromString()
+	{
+		ReleaseStrings(Data);
+	}
+
+	EntryFromString GetFromString(std::string_view a_entry)
+	{
+		EntryFromString entry;
+		const auto      colon = a_entry.find(':');
+		if (colon == std::string_view::npos) {
+			REPORT("MSGBUTT::No properties for form>>{}", a_entry);
+			return entry;
+		}
+		const auto quoted = a_entry.substr(0, colon);
+		if (!CheckQuotedText(a_entry, quoted)) {
+			return entry;
+		}
+
+		char       text[kMaxTextLength + 1];
+		const auto inner = quoted.substr(1, quoted.size() - 2);
+		*std::ranges::copy(inner, text).out = '\0';
+		AssignPooled(entry.Data.text, text);
+
+		const auto found = GetFormFromStringAndCheckForCategory<true, unsigned char>(a_entry.substr(colon + 1), kPlacedReference);
+		if (found.ok && found.form) {
+			entry.Data.reference = static_cast<RE::TESObjectREFR*>(found.form);
+			LOG_DEBUG("New message button text>>{},ref>>{:08X}", inner, found.form->GetFormID());
+		} else {
+			LOG_DEBUG("New message button text>>{},ref>>NULL", inner);
+		}
+		entry.valid = true;
+		return entry;
+	}
+
+	void AddToArray(ButtonList& a_list, Button& a_data)
+	{
+		LOG_DEBUG("adding message button to array");
+		if (!Lists::HasUsableStorage(a_list)) {
+			return;
+		}
+		auto* const button = new (RE::GameHeapAllocateOrFail(sizeof(Button))) Button{};
+		button->text = std::exchange(a_data.text, RE::BSFixedString{ nullptr });
+		std::swap(button->unk08, a_data.unk08);
+		button->reference = a_data.reference;
+		std::memcpy(button->pad18, a_data.pad18, sizeof(button->pad18));
+		LOG_DEBUG("adding message button to array 2");
+		a_list.push_back(button);
+		LOG_DEBUG("done");
+	}
+} // namespace Input::Message

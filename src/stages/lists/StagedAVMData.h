@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+#include <RE/Forms/Records.h>
+
+#include "stages/lists/StagedArrays.h"
+
+// The staged copy of an AVM data form's entries for one pass. The entry edits work on it; the end of
+// the pass writes it to the form in a block of the plugin's, and the restore gives the old block back.
+namespace Input::AVMData
+{
+	struct StoredData
+	{
+		StoredData() = default;
+		explicit StoredData(BGSAVMData* a_form) noexcept :
+			form(a_form) {}
+		// Each staged entry holds its own references on its two pooled strings, released once here.
+		~StoredData();
+		StoredData(StoredData&& a_other) noexcept;
+		StoredData& operator=(StoredData&& a_other) noexcept;
+		StoredData(const StoredData&) = delete;
+		StoredData& operator=(const StoredData&) = delete;
+
+		// Writes the staged entries to the form (an empty list is not written) and remembers the old
+		// range for the restore.
+		void ApplyChanges();
+
+		bool                            changed{ false };
+		BGSAVMData*                     form{ nullptr };
+		std::vector<RE::AVMData::Entry> entries;
+	};
+
+	inline StagedStore<StoredData> vStored;
+
+	// The form's staged copy, made from the form's entries on its first use in the pass; null when the
+	// form's range is not valid (reported).
+	[[nodiscard]] StoredData* GetOrCreateStoredAVMData(BGSAVMData* a_form);
+
+	// Entry equality for AVM types other than 3: the same name text and the same texture-path text (an
+	// unset string is the empty text). The colour and the intensity are not compared.
+	[[nodiscard]] bool IsSameEntryText(const RE::AVMData::Entry& a_left, const RE::AVMData::Entry& a_right) noexcept;
+	// Entry equality for colour entries (type 3): the texts as above and the four colour bytes.
+	[[nodiscard]] bool IsSameEntryTextAndColor(const RE::AVMData::Entry& a_left, const RE::AVMData::Entry& a_right) noexcept;
+
+	// The entry with new references on the texts of a_entry's pooled strings (an unset string stays unset).
+	[[nodiscard]] RE::AVMData::Entry CopyEntry(const RE::AVMData::Entry& a_entry);
+	// Drops the entry's references on its two pooled strings.
+	void ReleaseEntry(RE::AVMData::Entry& a_entry);
+
+	// Puts back the range a write replaced and frees the plugin's entries with their strings.
+	void RestoreRecord(BGSAVMData& a_form, const OldEntriesRecord& a_record);
+} // namespace Input::AVMData

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <RE/BSTRange.h>
+#include <RE/TESForm.h>
+
+#include "foundation/Log.h"
+
+// Changes to game-owned arrays (AVM entries, attach parents of weapons and armors, leveled-list
+// entries) are staged during a pass and written at its end; before a data reset every written array is
+// given back as the game had it.
+namespace Input
+{
+	// What one write replaced, so the restore before the next data reset can put it back. The meaning of
+	// the saved values depends on the form's kind (see the kind's ApplyChanges).
+	struct OldEntriesRecord
+	{
+		RE::TESForm*   form;
+		std::uintptr_t saved1;
+		std::uintptr_t saved2;
+		std::uintptr_t saved3;
+		void*          ownBlock; // the plugin's replacement block, null when the write allocated none
+	};
+	static_assert(sizeof(OldEntriesRecord) == 5 * sizeof(void*));
+
+	// Every write since the last restore, in order of writing. Lives across passes and runs on request.
+	inline std::vector<OldEntriesRecord> vOldEntries;
+
+	// The staged records of one kind for the current pass: in order of creation, at most one per form
+	// identifier. Records keep their address while the store grows, and a form's record is found without
+	// walking the store, so a line that stages every loaded form stays linear.
+	template <class Record>
+	class StagedStore
+	{
+	public:
+		// The record found or added last answers first: the modifiers of one line ask for the same form
+		// one after the other.
+		[[nodiscard]] Record* Find(std::uint32_t a_formID)
+		{
+			if (_last && _lastFormID == a_formID) {
+				return _last;
+			}
+			const auto found = _byFormID.find(a_formID);
+			if (found == _byFormID.end()) {
+				return nullptr;
+			}
+			return Remember(a_formID, _records[found->second]);
+		}
+
+		Record& Add(std::uint32_t a_formID, Record&& a_record)
+		{
+			Record& added = _records.emplace_back(std::move(a_record));
+			_byFormID.emplace(a_formID, _records.size() - 1);
+			return *Remember(a_formID, added);
+		}
+
+		[[nodiscard]] std::size_t size() const noexcept { return _records.size(); }
+		[[nodiscard]] bool        empty() const noexcept { return _records.empty(); }
+		[[nodiscard]] auto        begin() noexcept { return _records.begin(); }
+		[[nodiscard]] auto        end() noexcept { return _records.end(); }
+		[[nodiscard]] auto        begin() const noexcept { return _records.begin(); }
+		[[nodiscard]] auto        end() const noexcept { return _records.end(); }
+
+		void clear() noexcept
+		{
+			_last = nullptr;
+			_byFormID.clear();
+			_records.clear();
+		}
+
+	private:
+		Record* Remember(std::uint32_t a_formID, Record& a_record) noexcept
+		{
+			_lastFormID = a_formID;
+			_last = &a_record;
+			return _last;
+		}
+
+		std::deque<Record>                             _records;
+		std::unordered_map<std::uint32_t, std::size_t> _byFormID;
+		Record*                                        _last{ nullptr };
+		std::uint32_t                                  _lastFormID{ 0 };
+	};
+
+	// The record of a_form in a_store, staged by a_create(a_form) on its first use in the pass. a_create
+	// gives a Record, or nothing when the form's array cannot be staged; then null.
+	template <class Record, class Form, class Create>
+	Record* FindOrStage(StagedStore<Record>& a_store, Form* a_form, Create&& a_create)
+	{
+		const std::uint32_t formID = a_form->GetFormID();
+		if (Record* const found = a_store.Find(formID)) {
+			LOG_DEBUG("Found stored data,formID>>{:08X}", formID);
+			return found;
+		}
+		auto created = a_create(a_form);
+		if (!created) {
+			LOG_DEBUG("DATA NOT VALID - not creating.");
+			return nullptr;
+		}
+		LOG_DEBUG("Created new stored data for formID>>{:08X}", formID);
+		return &a_store.Add(formID, std::move(*created));
+	}
+
+	// How the staging of a game range reports a form it cannot stage: AVM data forms tell the user on
+	// the console as well, attach parents only log.
+	enum class RangeReport
+	{
+		ConsoleAndLog,
+		LogOnly,
+	};
+
+	// The number of elements of a form's range, or nothing when its pointers are not a valid range (the
+	// form then cannot be staged). A range without a first element holds none.
+	template <class T>
+	[[nodiscard]] std::optional<std::size_t> CountRangeEntries(std::uint32_t a_formID, const RE::BSTRange<T>& a_range, RangeReport a_report)
+	{
+		const auto first = reinterpret_cast<std::uintptr_t>(a_range._first);
+		const auto last = reinterpret_cast<std::uintptr_t>(a_range._last);
+		const auto storageEnd = reinterpret_cast<std::uintptr_t>(a_range._storageEnd);
+		LOG_DEBUG("Getting entries from form>>{:08X},First entry>>{:08X},Last entry>>{:08X},Last entry 2>>{:08X}", a_formID, first, last, storageEnd);
+		const auto tell = [a_report](const std::string& a_text) {
+			if (a_report == RangeReport::ConsoleAndLog) {
+				REPORT("{}", a_text);
+			} else {
+				LOG_DEBUG("{}", a_text);
+			}
+		};
+		if (first == 0) {
+			if (INI::bDebugMode) {
+				tell(fmt::format("No first entry in form>>{:08X}", a_formID));
+			}
+			return 0;
+		}
+		if (last == 0) {
+			if (INI::bDebugMode) {
+				tell(fmt::format("No last entry in form>>{:08X}. DATA IS NOT VALID - CANNOT EDIT THIS FORM", a_formID));
+			}
+			return std::nullopt;
+		}
+		if (last < first) {
+			LOG_DEBUG("Last entry is less than first entry - should not happen - CANNOT EDIT THIS FORM>>{:08X}. {:08X} vs {:08X}", a_formID, last, first);
+			return std::nullopt;
+		}
+		const std::size_t count = (last - first) / sizeof(T);
+		LOG_DEBUG("Difference between pointers>>{}", count);
+		if ((last - first) % sizeof(T) != 0) {
+			LOG_DEBUG("Pointers of entries are messed up - should not happen - CANNOT EDIT THIS FORM>>{:08X}. {:08X} vs {:08X}, diff>>{}", a_formID, last, first, count);
+			return std::nullopt;
+		}
+		return count;
+	}
+
+	// Writes the changed records of one store to their forms, then drops every record of it (also when a
+	// write fails midway, so no record outlives its pass).
+	template <class Store>
+	void ProcessAndClearArray(Store& a_store, std::string_view a_label)
+	{
+		if (a_store.empty()) {
+			return;
+		}
+		struct ClearOnExit
+		{
+			Store& store;
+			~ClearOnExit() { store.clear(); }
+		} const clear{ a_store };
+
+		LOG_DEBUG("Applying changes for {} array.", a_label);
+		for (auto& record : a_store) {
+			if (record.changed) {
+				record.ApplyChanges();
+				LOG_DEBUG("Applied changes for>>{:08X}", record.form->GetFormID());
+			}
+		}
+	}
+
+	// The end of a pass or of a run on request: empties the named conditions and the custom filters,
+	// then writes every staged change and empties the staging.
+	void ApplyAndClearStoredArrays();
+
+	// Before a data reset, under the processing lock: puts back every array the plugin wrote, the last
+	// write first, and frees the plugin's blocks.
+	void RestoreOldEnries();
+} // namespace Input
