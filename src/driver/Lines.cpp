@@ -22,11 +22,9 @@ namespace Input
 {
 	namespace
 	{
-		constexpr unsigned char kNotLoaded = 255;
-
 		bool IsRequiredPluginMissing(const File& a_file)
 		{
-			return !a_file.requiredPlugin.empty() && LoadedPlugins::GetModIndex(a_file.requiredPlugin) == kNotLoaded;
+			return !a_file.requiredPlugin.empty() && LoadedPlugins::GetModIndex(a_file.requiredPlugin) == LoadedPlugins::kNotLoaded;
 		}
 
 		void SkipForMissingPlugin(const File& a_file)
@@ -38,7 +36,7 @@ namespace Input
 		}
 
 		// One line; a problem no report covers (an exception) costs that line only.
-		void ProcessLineGuarded(std::string_view a_line, int& a_section)
+		void ProcessLineGuarded(std::string_view a_line, Section& a_section)
 		{
 			try {
 				ProcessLine(a_line, a_section);
@@ -52,7 +50,7 @@ namespace Input
 		void ProcessLines(const File& a_file)
 		{
 			const std::string_view content = a_file.content;
-			int                    section = 0;
+			Section                section = Section::kNone;
 			CurrentLine = a_file.firstLineRemoved ? 2 : 1;
 			for (std::size_t start = 0;; ++CurrentLine) {
 				const auto lineEnd = content.find('\n', start);
@@ -65,49 +63,50 @@ namespace Input
 		}
 
 		// "[Name]..." gives the section of Name; anything after the first "]" is ignored. 0 for a bad header.
-		int SectionFromHeader(std::string_view a_line)
+		Section SectionFromHeader(std::string_view a_line)
 		{
 			const auto close = a_line.find(']');
 			if (close == std::string_view::npos) {
 				REPORT("could not find closing bracket for {}", a_line);
-				return kNoSection;
+				return Section::kNone;
 			}
 			if (close == 1) {
 				REPORT("Section name is not specified");
-				return kNoSection;
+				return Section::kNone;
 			}
 			const std::string_view name = a_line.substr(1, close - 1);
 			const auto             row = FindSection(name);
 			if (!row) {
 				REPORT("[{}] category is not supported.", name);
-				return kNoSection;
+				return Section::kNone;
 			}
 			LOG_DEBUG("New section>>{}", name);
 			return row->section;
 		}
 
-		// Sections whose lines go to their own handler whatever the target looks like. False for the others.
-		bool DispatchToSectionHandler(int a_section, std::string_view a_target, std::string_view a_modifiers)
+		// Section whose lines go to their own handler whatever the target looks like. False for the others.
+		bool DispatchToSectionHandler(Section a_section, std::string_view a_target, std::string_view a_modifiers)
 		{
+			if (a_section == kReferenceSection) {
+				GetAndProcessReferenceFromString(a_target, a_modifiers);
+				return true;
+			}
 			switch (a_section) {
-			case kGameSettings:
+			case Section::kGameSettings:
 				GameSettingsProcessing::ProcessGameSettingsLine(a_target, a_modifiers);
 				return true;
-			case kConditions:
+			case Section::kConditions:
 				Condition::ProcessConditionLine(a_target, a_modifiers);
 				return true;
-			case kFilters:
+			case Section::kFilters:
 				CustomFilters::CreateFilterFromLine(a_target, a_modifiers);
-				return true;
-			case kReference:
-				GetAndProcessReferenceFromString(a_target, a_modifiers);
 				return true;
 			default:
 				return false;
 			}
 		}
 
-		void ProcessCollectedForms(int& a_section, std::vector<RE::TESForm*> a_forms, std::string_view& a_modifiers)
+		void ProcessCollectedForms(Section a_section, std::vector<RE::TESForm*> a_forms, std::string_view& a_modifiers)
 		{
 			if (a_forms.empty()) {
 				LOG_DEBUG("No forms left after filters.");
@@ -116,7 +115,7 @@ namespace Input
 			_ProcessModifiersForVectorHelper(a_section, a_forms, a_modifiers);
 		}
 
-		void ProcessCustomFilterTarget(int& a_section, std::string_view a_name, std::string_view& a_modifiers)
+		void ProcessCustomFilterTarget(Section a_section, std::string_view a_name, std::string_view& a_modifiers)
 		{
 			CustomFilters::Filter* filter = CustomFilters::GetFilterByName(a_name);
 			if (!filter) {
@@ -131,9 +130,9 @@ namespace Input
 			_ProcessModifiersForVectorHelper(a_section, filter->forms, a_modifiers);
 		}
 
-		void ProcessSingleFormTarget(int& a_section, std::string_view a_target, std::string_view& a_modifiers)
+		void ProcessSingleFormTarget(Section a_section, std::string_view a_target, std::string_view& a_modifiers)
 		{
-			TESFormResult result = GetFormFromStringAndCheckForCategory<false, int>(a_target, a_section);
+			TESFormResult result = LookUpForm(a_target, NoForm::kRefused, FormTypeOf(a_section));
 			if (!result.ok || !result.form) {
 				return;
 			}
@@ -141,7 +140,7 @@ namespace Input
 			_ProcessModifiersForFormHelper(a_section, result, a_modifiers);
 		}
 
-		void DispatchByTarget(int& a_section, std::string_view a_target, std::string_view& a_modifiers)
+		void DispatchByTarget(Section a_section, std::string_view a_target, std::string_view& a_modifiers)
 		{
 			switch (a_target.front()) {
 			case '*':
@@ -201,7 +200,7 @@ namespace Input
 			LOG_DEBUG("Form is temporary.");
 			const auto             underscore = a_target.find('_');
 			const std::string_view referenceText = a_target.substr(0, underscore);
-			const TESFormResult    cell = GetFormFromStringAndCheckForCategory<false, unsigned char>(a_target.substr(underscore + 1), 73);
+			const TESFormResult    cell = LookUpForm(a_target.substr(underscore + 1), NoForm::kRefused, RE::TESObjectCELL::FORMTYPE);
 			if (!cell.ok || !cell.form) {
 				return nullptr;
 			}
@@ -215,7 +214,7 @@ namespace Input
 
 		RE::TESObjectREFR* FindPlacedReference(std::string_view a_target)
 		{
-			const TESFormResult result = GetFormFromStringAndDontCheckForCategory<false>(a_target);
+			const TESFormResult result = LookUpForm(a_target, NoForm::kRefused, kAnyFormType);
 			if (!result.ok || !result.form) {
 				return nullptr;
 			}
@@ -251,7 +250,7 @@ namespace Input
 	template void ProcessFile<false>(File&);
 	template void ProcessFile<true>(File&);
 
-	void ProcessLine(std::string_view a_line, int& a_section)
+	void ProcessLine(std::string_view a_line, Section& a_section)
 	{
 		if (a_line.empty()) {
 			return;
@@ -265,7 +264,7 @@ namespace Input
 			a_section = SectionFromHeader(a_line);
 			return;
 		}
-		if (a_section == kNoSection) {
+		if (a_section == Section::kNone) {
 			LOG_DEBUG("No section or incorrect section - skip line.");
 			return;
 		}
@@ -306,10 +305,10 @@ namespace Input
 		}
 	} // namespace
 
-	void _ProcessModifiersForFormHelper(int& a_section, TESFormResult& a_form, std::string_view& a_modifiers)
+	void _ProcessModifiersForFormHelper(Section a_section, TESFormResult& a_form, std::string_view& a_modifiers)
 	{
 		RE::TESForm* const form = a_form.form;
-		const bool         dispatched = FormTypes::VisitSection<IsDispatchedHere>(a_section, [&]<class T>() {
+		const bool         dispatched = VisitSection<IsDispatchedHere>(a_section, [&]<class T>() {
             if (!form->Is(T::FORMTYPE)) {
                 LOG_DEBUG("Form {:08X} of type {} is not of the section's type - skipped.", form->GetFormID(), form->formType);
                 return;
@@ -323,7 +322,7 @@ namespace Input
 		if (dispatched) {
 			return;
 		}
-		if (a_section == kDebug) {
+		if (a_section == Section::kDebug) {
 			if (INI::bDebugMode) {
 				Debug::StoreAndProcessForm(form);
 			}
@@ -332,9 +331,9 @@ namespace Input
 		REPORT("Current section is undefined>>{}", a_section);
 	}
 
-	void _ProcessModifiersForVectorHelper(int& a_section, std::vector<RE::TESForm*>& a_forms, std::string_view& a_modifiers)
+	void _ProcessModifiersForVectorHelper(Section a_section, std::vector<RE::TESForm*>& a_forms, std::string_view& a_modifiers)
 	{
-		const bool dispatched = FormTypes::VisitSection<IsDispatchedHere>(a_section, [&]<class T>() {
+		const bool dispatched = VisitSection<IsDispatchedHere>(a_section, [&]<class T>() {
 			auto forms = FormsAs<T>(a_forms);
 			if (forms.empty()) {
 				return;
@@ -354,7 +353,7 @@ namespace Input
 		if (dispatched) {
 			return;
 		}
-		if (a_section == kReference) {
+		if (a_section == kReferenceSection) {
 			REPORT("Multiple references processing is not supported in this verson!");
 			return;
 		}

@@ -8,6 +8,7 @@
 
 #include "driver/Files.h"
 #include "foundation/FormLookup.h"
+#include "foundation/Sections.h"
 #include "foundation/ReportContext.h"
 
 namespace Input
@@ -16,9 +17,9 @@ namespace Input
 	template <bool OnRequest>
 	void ProcessFile(File& a_file);
 
-	void ProcessLine(std::string_view a_line, int& a_section);
+	void ProcessLine(std::string_view a_line, Section& a_section);
 
-	void _ProcessModifiersForFormHelper(int& a_section, TESFormResult& a_form, std::string_view& a_modifiers);
-	void _ProcessModifiersForVectorHelper(int& a_section, std::vector<RE::TESForm*>& a_forms, std::string_view& a_modifiers);
+	void _ProcessModifiersForFormHelper(Section a_section, TESFormResult& a_form, std::string_view& a_modifiers);
+	void _ProcessModifiersForVectorHelper(Section a_section, std::vector<RE::TESForm*>& a_forms, std::string_view& a_modifiers);
 	void GetAndProcessReferenceFromString(std::string_view a_target, std::string_view a_modifiers);
 } // namespace Input

@@ -143,27 +143,24 @@ namespace FormTypes
 	template <class T>
 	inline constexpr DispatchKind kDispatchOf = RowOf<T>().dispatch;
 
-	template <class T>
-	inline constexpr std::int32_t kSectionOf = static_cast<std::int32_t>(T::FORMTYPE);
-
-	// The predicate of VisitSection that takes every form-type section.
+	// The predicate of VisitSectionOf that takes every form-type section.
 	constexpr bool AnyDispatch(DispatchKind) noexcept
 	{
 		return true;
 	}
 
-	// Calls a_visit.template operator()<Form>() for the class whose section is a_section and whose
+	// Calls a_visit.template operator()<Form>() for the class of a_type if it has a section and its
 	// dispatch kind passes Accept (a constexpr predicate, so only accepted classes are instantiated).
-	// False when there is none: a number that is no form-type row never reaches a form class.
+	// False when there is none: a type that is no section row never reaches a form class.
 	template <auto Accept, class Visitor>
-	bool VisitSection(std::int32_t a_section, Visitor&& a_visit)
+	bool VisitSectionOf(RE::FormType a_type, Visitor&& a_visit)
 	{
 		bool visited = false;
 		ForEachRow([&]<std::size_t I>() {
 			using Form = FormOfRow<I>;
 			constexpr auto& row = std::get<I>(kRows);
 			if constexpr (row.HasSection() && Accept(row.dispatch)) {
-				if (!visited && a_section == kSectionOf<Form>) {
+				if (!visited && a_type == Form::FORMTYPE) {
 					visited = true;
 					a_visit.template operator()<Form>();
 				}

@@ -196,7 +196,7 @@ namespace Input
 		}
 
 		a_value.flags |= detail::Flags::kConversionTried;
-		const auto found = GetFormFromStringAndCheckForCategory<true, int>(a_value.text, static_cast<int>(T::FORMTYPE));
+		const auto found = LookUpForm(a_value.text, NoForm::kAllowed, T::FORMTYPE);
 		if (!found.ok) {
 			return;
 		}
@@ -210,7 +210,7 @@ namespace Input
 	template <class T>
 	void SetFormFromModifier(T*& a_member, std::string_view a_value)
 	{
-		const auto found = GetFormFromStringAndCheckForCategory<true, int>(a_value, static_cast<int>(T::FORMTYPE));
+		const auto found = LookUpForm(a_value, NoForm::kAllowed, T::FORMTYPE);
 		if (found.ok) {
 			a_member = static_cast<T*>(found.form);
 		}

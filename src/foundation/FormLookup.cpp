@@ -6,20 +6,19 @@
 #include <string>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 #include <RE/GameServices.h>
 #include <RE/TESDataHandler.h>
 
 #include "foundation/INI.h"
 #include "foundation/Log.h"
-#include "foundation/Sections.h"
 
 namespace LoadedPlugins
 {
 	namespace
 	{
-		constexpr std::size_t  kMaxNameLength = sizeof(PluginEntry::name) - 1;
-		constexpr std::uint8_t kNotLoaded = 255;
+		constexpr std::size_t kMaxNameLength = sizeof(PluginEntry::name) - 1;
 
 		// The game's name field need not end in a NUL within its bytes.
 		std::string_view FileName(const RE::TESFile& a_file) noexcept
@@ -109,7 +108,7 @@ namespace LoadedPlugins
 		}
 	}
 
-	unsigned char GetModIndex(std::string_view a_name) noexcept
+	std::uint8_t GetModIndex(std::string_view a_name) noexcept
 	{
 		if (g_index.Describes(vPlugins)) {
 			const auto found = g_index.byName.find(a_name);
@@ -142,7 +141,6 @@ namespace Input
 	{
 		constexpr char             kPluginSeparator = '~';
 		constexpr std::string_view kNoForm = "~";
-		constexpr unsigned char    kAnyType = 255;
 
 		// A pooled game string for the length of one lookup; released however the lookup ends.
 		class PooledString
@@ -198,27 +196,14 @@ namespace Input
 			return formID;
 		}
 
-		[[nodiscard]] constexpr unsigned char LowByte(int a_category) noexcept
-		{
-			return static_cast<unsigned char>(a_category);
-		}
-		[[nodiscard]] constexpr unsigned char LowByte(unsigned char a_category) noexcept
-		{
-			return a_category;
-		}
-		[[nodiscard]] constexpr unsigned char LowByte(Sections a_category) noexcept
-		{
-			return static_cast<unsigned char>(a_category);
-		}
-
 		// The steps every checked lookup shares: "~", the lookup itself, a form that was not found.
 		// a_check tests a found form's type and reports a mismatch.
-		template <bool AllowNone, class Check>
-		TESFormResult LookUpAndCheck(std::string_view a_text, Check a_check)
+		template <class Check>
+		TESFormResult LookUpAndCheck(std::string_view a_text, NoForm a_noForm, Check a_check)
 		{
 			TESFormResult result;
 			if (a_text == kNoForm) {
-				if constexpr (!AllowNone) {
+				if (a_noForm == NoForm::kRefused) {
 					result.ok = false;
 					REPORT("NULL form is not allowed in this case.");
 				}
@@ -254,46 +239,27 @@ namespace Input
 		return separator == std::string_view::npos ? 0 : BuildFormID(a_text, separator);
 	}
 
-	template <bool AllowNone, class Category>
-	TESFormResult GetFormFromStringAndCheckForCategory(std::string_view a_text, Category a_category)
+	TESFormResult LookUpForm(std::string_view a_text, NoForm a_noForm, std::optional<RE::FormType> a_type)
 	{
-		return LookUpAndCheck<AllowNone>(a_text, [&](std::uint8_t a_type) {
-			const auto wanted = LowByte(a_category);
-			if (wanted == kAnyType || a_type == wanted) {
+		return LookUpAndCheck(a_text, a_noForm, [&](std::uint8_t a_found) {
+			if (!a_type || a_found == static_cast<std::uint8_t>(*a_type)) {
 				return true;
 			}
-			REPORT("Found form <{}> type {} is not equal to category it should be in in>>{}", a_text, a_type,
-				   static_cast<int>(a_category));
+			REPORT("Found form <{}> type {} is not equal to category it should be in in>>{}", a_text, a_found,
+				   static_cast<int>(*a_type));
 			return false;
 		});
 	}
 
-	template <bool AllowNone, class Category, class Category2>
-	TESFormResult GetFormFromStringAndCheckForCategory(std::string_view a_text, Category a_first, Category2 a_second)
+	TESFormResult LookUpForm(std::string_view a_text, NoForm a_noForm, RE::FormType a_first, RE::FormType a_second)
 	{
-		return LookUpAndCheck<AllowNone>(a_text, [&](std::uint8_t a_type) {
+		return LookUpAndCheck(a_text, a_noForm, [&](std::uint8_t a_found) {
 			LOG_DEBUG("ARGS COUNT > 1");
-			if (a_type == LowByte(a_first) || a_type == LowByte(a_second)) {
+			if (a_found == static_cast<std::uint8_t>(a_first) || a_found == static_cast<std::uint8_t>(a_second)) {
 				return true;
 			}
-			REPORT("Found form <{}> type {} is not equal to any categories supported for this values.", a_text, a_type);
+			REPORT("Found form <{}> type {} is not equal to any categories supported for this values.", a_text, a_found);
 			return false;
 		});
 	}
-
-	template <bool AllowNone>
-	TESFormResult GetFormFromStringAndDontCheckForCategory(std::string_view a_text)
-	{
-		return LookUpAndCheck<AllowNone>(a_text, [](std::uint8_t) { return true; });
-	}
-
-	template TESFormResult GetFormFromStringAndCheckForCategory<false, int>(std::string_view, int);
-	template TESFormResult GetFormFromStringAndCheckForCategory<true, int>(std::string_view, int);
-	template TESFormResult GetFormFromStringAndCheckForCategory<false, unsigned char>(std::string_view, unsigned char);
-	template TESFormResult GetFormFromStringAndCheckForCategory<true, unsigned char>(std::string_view, unsigned char);
-	template TESFormResult GetFormFromStringAndCheckForCategory<false, Sections>(std::string_view, Sections);
-	template TESFormResult GetFormFromStringAndCheckForCategory<true, Sections>(std::string_view, Sections);
-	template TESFormResult GetFormFromStringAndCheckForCategory<false, unsigned char, unsigned char>(std::string_view, unsigned char, unsigned char);
-	template TESFormResult GetFormFromStringAndDontCheckForCategory<false>(std::string_view);
-	template TESFormResult GetFormFromStringAndDontCheckForCategory<true>(std::string_view);
 } // namespace Input

@@ -1,21 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include <RE/TESForm.h>
 
-#include "foundation/NameHash.h"
-
 namespace LoadedPlugins
 {
+	// The mod index of a plugin that is not loaded.
+	inline constexpr std::uint8_t kNotLoaded = 255;
+
 	// One loaded game plugin: its file name (cut to 260 characters) and its position in the game's
-	// list of loaded files. modIndex 255 means not loaded.
+	// list of loaded files.
 	struct PluginEntry
 	{
 		char         name[261]{};
-		std::uint8_t modIndex{ 255 };
+		std::uint8_t modIndex{ kNotLoaded };
 	};
 
 	inline std::vector<PluginEntry> vPlugins;
@@ -23,9 +25,9 @@ namespace LoadedPlugins
 	// Refills vPlugins from the game's loaded-file list and indexes it by name; once at the start of
 	// every pass.
 	void Get();
-	// The modIndex of the first entry whose name equals a_name exactly, 255 when none does; one hash
-	// lookup however many plugins are loaded.
-	[[nodiscard]] unsigned char GetModIndex(std::string_view a_name) noexcept;
+	// The modIndex of the first entry whose name equals a_name exactly, kNotLoaded when none does; one
+	// hash lookup however many plugins are loaded.
+	[[nodiscard]] std::uint8_t GetModIndex(std::string_view a_name) noexcept;
 } // namespace LoadedPlugins
 
 // The whole text as a hexadecimal number, 0 when it is not one.
@@ -44,15 +46,19 @@ namespace Input
 	// The form identifier of a "Plugin.esm~hexid" text without looking the form up; 0 when invalid.
 	[[nodiscard]] unsigned int GetFormIDFromString(std::string_view a_text);
 
-	// Looks a form up and checks its type against a category (255: any). With AllowNone, exactly "~"
-	// is accepted as no form.
-	template <bool AllowNone, class Category>
-	[[nodiscard]] TESFormResult GetFormFromStringAndCheckForCategory(std::string_view a_text, Category a_category);
+	// Whether a lookup takes exactly "~" as no form (an empty result that is not a failure).
+	enum class NoForm : bool
+	{
+		kRefused,
+		kAllowed,
+	};
 
+	// A lookup that takes a form of any type.
+	inline constexpr std::optional<RE::FormType> kAnyFormType = std::nullopt;
+
+	// Looks a form up and checks its type (kAnyFormType: none); a form that is missing or of another
+	// type is reported and fails.
+	[[nodiscard]] TESFormResult LookUpForm(std::string_view a_text, NoForm a_noForm, std::optional<RE::FormType> a_type);
 	// The same, accepting a form of either of two types.
-	template <bool AllowNone, class Category, class Category2>
-	[[nodiscard]] TESFormResult GetFormFromStringAndCheckForCategory(std::string_view a_text, Category a_first, Category2 a_second);
-
-	template <bool AllowNone>
-	[[nodiscard]] TESFormResult GetFormFromStringAndDontCheckForCategory(std::string_view a_text);
+	[[nodiscard]] TESFormResult LookUpForm(std::string_view a_text, NoForm a_noForm, RE::FormType a_first, RE::FormType a_second);
 } // namespace Input

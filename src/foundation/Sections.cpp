@@ -9,11 +9,11 @@ namespace Input
 	namespace
 	{
 		// The sections that are no form type; matched after the form-type sections.
-		constexpr std::array<std::pair<std::string_view, Sections>, 4> kPseudoSections{ {
-			{ "Filters", kFilters },
-			{ "GameSettings", kGameSettings },
-			{ "Debug", kDebug },
-			{ "Condition", kConditions },
+		constexpr std::array<std::pair<std::string_view, Section>, 4> kPseudoSections{ {
+			{ "Filters", Section::kFilters },
+			{ "GameSettings", Section::kGameSettings },
+			{ "Debug", Section::kDebug },
+			{ "Condition", Section::kConditions },
 		} };
 
 		consteval std::size_t CountFormTypeSections()
@@ -31,7 +31,7 @@ namespace Input
 			FormTypes::ForEachRow([&]<std::size_t I>() {
 				constexpr auto& row = std::get<I>(FormTypes::kRows);
 				if constexpr (row.HasSection()) {
-					rows[next++] = { HashName(row.name), static_cast<std::int32_t>(row.type), row.filterFlags };
+					rows[next++] = { HashName(row.name), SectionOf(row.type), row.filterFlags };
 				}
 			});
 			for (const auto& [name, section] : kPseudoSections) {
@@ -70,7 +70,7 @@ namespace Input
 		return *row;
 	}
 
-	std::uint32_t GetSectionFilterFlags(std::int32_t a_section) noexcept
+	std::uint32_t GetSectionFilterFlags(Section a_section) noexcept
 	{
 		const auto row = std::ranges::find(kSectionRows, a_section, &SectionRow::section);
 		return row == kSectionRows.end() ? 0 : row->filterFlags;

@@ -77,9 +77,9 @@ namespace
 			const auto row = Input::FindSection(expected.header);
 			ASSERT_TRUE(row.has_value());
 			EXPECT_EQ(row->hash, Input::HashName(expected.header));
-			EXPECT_EQ(row->section, expected.section);
+			EXPECT_EQ(Input::SectionNumber(row->section), expected.section);
 			EXPECT_EQ(row->filterFlags, expected.filterFlags);
-			EXPECT_EQ(Input::GetSectionFilterFlags(expected.section), expected.filterFlags);
+			EXPECT_EQ(Input::GetSectionFilterFlags(static_cast<Input::Section>(expected.section)), expected.filterFlags);
 		}
 	}
 
@@ -118,7 +118,7 @@ namespace
 	{
 		std::set<std::int32_t> sections;
 		for (const auto& expected : kSections) {
-			EXPECT_TRUE(sections.insert(Input::FindSection(expected.header)->section).second) << expected.header;
+			EXPECT_TRUE(sections.insert(Input::SectionNumber(Input::FindSection(expected.header)->section)).second) << expected.header;
 		}
 	}
 
@@ -151,7 +151,7 @@ namespace
 	TEST(Sections, SectionsWithoutARowHaveNoFilterFlags)
 	{
 		for (const std::int32_t section : { 0, -1, 4, 75, 190, 256, 48 + 256, 0x7FFFFFFF }) {
-			EXPECT_EQ(Input::GetSectionFilterFlags(section), 0u) << section;
+			EXPECT_EQ(Input::GetSectionFilterFlags(static_cast<Input::Section>(section)), 0u) << section;
 		}
 	}
 

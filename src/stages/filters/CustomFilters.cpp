@@ -10,14 +10,13 @@ namespace Input::CustomFilters
 {
 	namespace
 	{
-		std::vector<RE::TESForm*> CollectFilterForms(std::int32_t a_section, std::string_view a_forms, std::string_view a_rest)
+		std::vector<RE::TESForm*> CollectFilterForms(Section a_section, std::string_view a_forms, std::string_view a_rest)
 		{
-			int section = a_section;
 			switch (a_forms.front()) {
 			case '*':
-				return GetAllLoadedTypeFormsFromLineAndProcessFilters(section, a_forms);
+				return GetAllLoadedTypeFormsFromLineAndProcessFilters(a_section, a_forms);
 			case '+':
-				return GetListedFormsFromLine(section, a_forms);
+				return GetListedFormsFromLine(a_section, a_forms);
 			default:
 				REPORT("First symbol is not specified(can be * for filters or + for multiple forms),cannot find any forms>>{}", a_rest);
 				return {};
@@ -63,26 +62,23 @@ namespace Input::CustomFilters
 		return found != vFilters.end() ? &*found : nullptr;
 	}
 
-	template <class Section>
 	Filter* GetFilterByNameAndCheckForSection(std::string_view a_name, Section a_section)
 	{
 		Filter* const filter = GetFilterByName(a_name);
 		if (!filter) {
 			return nullptr;
 		}
-		const auto section = static_cast<std::int32_t>(a_section);
-		if (filter->section != section) {
-			REPORT("Cannot accept filter forms for current section {}. Section in filters>>{}", section, filter->section);
+		if (filter->section != a_section) {
+			REPORT("Cannot accept filter forms for current section {}. Section in filters>>{}", SectionNumber(a_section), SectionNumber(filter->section));
 			return nullptr;
 		}
 		return filter;
 	}
 
-	template <class Section, class Section2>
-	Filter* GetFilterByNameAndCheckForSection(std::string_view a_name, Section a_first, Section2 a_second)
+	Filter* GetFilterByNameAndCheckForSection(std::string_view a_name, Section a_first, Section a_second)
 	{
 		const auto found = std::ranges::find_if(vFilters, [&](const Filter& a_filter) {
-			return a_filter.name == a_name && (a_filter.section == static_cast<std::int32_t>(a_first) || a_filter.section == static_cast<std::int32_t>(a_second));
+			return a_filter.name == a_name && (a_filter.section == a_first || a_filter.section == a_second);
 		});
 		if (found == vFilters.end()) {
 			REPORT("Cannot accept filter forms for current section. No filters with allowed sections.");
@@ -90,8 +86,4 @@ namespace Input::CustomFilters
 		}
 		return &*found;
 	}
-
-	template Filter* GetFilterByNameAndCheckForSection<unsigned char>(std::string_view, unsigned char);
-	template Filter* GetFilterByNameAndCheckForSection<Sections>(std::string_view, Sections);
-	template Filter* GetFilterByNameAndCheckForSection<unsigned char, unsigned char>(std::string_view, unsigned char, unsigned char);
 } // namespace Input::CustomFilters

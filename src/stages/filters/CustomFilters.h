@@ -7,7 +7,7 @@
 
 #include <RE/TESForm.h>
 
-#include "foundation/NameHash.h"
+#include "foundation/Sections.h"
 
 // Named lists of forms built by the [Filters] lines of the file being run and reused by its later
 // lines as "^Name". They live from a file run's start to its end (or the end of the pass).
@@ -17,7 +17,7 @@ namespace Input::CustomFilters
 	{
 		std::string               name;
 		std::vector<RE::TESForm*> forms; // the game's forms, as collected when the line ran; at least one
-		std::int32_t              section{ 0 };
+		Section                   section{ Section::kNone };
 	};
 
 	// The custom filters of the file being run, in the order of their lines; names are unique.
@@ -32,10 +32,8 @@ namespace Input::CustomFilters
 
 	// The first filter of that name when its section is a_section; a filter of that name with another
 	// section is reported and gives null, as does no filter of that name (without a report).
-	template <class Section>
 	[[nodiscard]] Filter* GetFilterByNameAndCheckForSection(std::string_view a_name, Section a_section);
 
 	// The first filter of that name whose section is either of the two; null, with a report, when none is.
-	template <class Section, class Section2>
-	[[nodiscard]] Filter* GetFilterByNameAndCheckForSection(std::string_view a_name, Section a_first, Section2 a_second);
+	[[nodiscard]] Filter* GetFilterByNameAndCheckForSection(std::string_view a_name, Section a_first, Section a_second);
 } // namespace Input::CustomFilters

@@ -9,9 +9,9 @@ namespace Input::Filters
 {
 	namespace
 	{
-		std::optional<std::vector<RE::TESForm*>> FormsOfCustomFilter(std::string_view a_name, std::uint8_t a_category, bool a_keywords)
+		std::optional<std::vector<RE::TESForm*>> FormsOfCustomFilter(std::string_view a_name, Section a_section, bool a_keywords)
 		{
-			const CustomFilters::Filter* const filter = CustomFilters::GetFilterByNameAndCheckForSection<unsigned char>(a_name, a_category);
+			const CustomFilters::Filter* const filter = CustomFilters::GetFilterByNameAndCheckForSection(a_name, a_section);
 			if (!filter) {
 				REPORT("Cannot find a filter with name>>{}", a_name);
 				return std::nullopt;
@@ -24,12 +24,12 @@ namespace Input::Filters
 			return filter->forms;
 		}
 
-		std::vector<RE::TESForm*> FormsOfCommaList(std::string_view a_value, std::uint8_t a_category, bool a_keywords)
+		std::vector<RE::TESForm*> FormsOfCommaList(std::string_view a_value, Section a_section, bool a_keywords)
 		{
 			std::vector<RE::TESForm*> forms;
 			forms.reserve(4);
 			ForEachPiece(a_value, ',', [&](std::string_view a_item) {
-				const auto found = GetFormFromStringAndCheckForCategory<false, unsigned char>(a_item, a_category);
+				const auto found = LookUpForm(a_item, NoForm::kRefused, FormTypeOf(a_section));
 				if (found.ok && found.form) {
 					if (a_keywords) {
 						LOG_DEBUG("Adding keyword to Filters");
@@ -41,15 +41,15 @@ namespace Input::Filters
 		}
 	} // namespace
 
-	std::optional<std::vector<RE::TESForm*>> ReadFilterForms(std::string_view a_value, std::uint8_t a_category, bool a_keywords)
+	std::optional<std::vector<RE::TESForm*>> ReadFilterForms(std::string_view a_value, Section a_section, bool a_keywords)
 	{
 		if (a_value.empty()) {
 			return std::vector<RE::TESForm*>{};
 		}
 		if (a_value.front() == '^') {
-			return FormsOfCustomFilter(a_value.substr(1), a_category, a_keywords);
+			return FormsOfCustomFilter(a_value.substr(1), a_section, a_keywords);
 		}
-		return FormsOfCommaList(a_value, a_category, a_keywords);
+		return FormsOfCommaList(a_value, a_section, a_keywords);
 	}
 
 	std::vector<std::uint32_t> FormIDsOf(const std::vector<RE::TESForm*>& a_forms)

@@ -8,6 +8,8 @@
 
 #include <RE/TESForm.h>
 
+#include "foundation/Sections.h"
+
 // The value of a list filter: a comma list of forms, or "^Name" for the forms of a custom filter, and
 // the two ways a filter applies what the value resolved to.
 namespace Input::Filters
@@ -15,7 +17,7 @@ namespace Input::Filters
 	// The forms a filter value names, looked up with the given type (the custom filter must have been made
 	// for that section). No value (an unknown "^Name") means the filter changes nothing; an empty list is
 	// a value that resolved to nothing.
-	[[nodiscard]] std::optional<std::vector<RE::TESForm*>> ReadFilterForms(std::string_view a_value, std::uint8_t a_category, bool a_keywords);
+	[[nodiscard]] std::optional<std::vector<RE::TESForm*>> ReadFilterForms(std::string_view a_value, Section a_section, bool a_keywords);
 
 	[[nodiscard]] std::vector<std::uint32_t> FormIDsOf(const std::vector<RE::TESForm*>& a_forms);
 

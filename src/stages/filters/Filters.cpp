@@ -16,15 +16,13 @@ namespace Input
 	{
 		using namespace literals;
 
-		constexpr std::uint8_t kAnyType = 255;
-
 		// Only the form-type sections have an array of loaded forms in the data handler.
-		bool IsFormTypeSection(std::int32_t a_section) noexcept
+		bool IsFormTypeSection(Section a_section) noexcept
 		{
 			bool found = false;
 			FormTypes::ForEachRow([&]<std::size_t I>() {
 				constexpr auto& row = std::get<I>(FormTypes::kRows);
-				found = found || (row.HasSection() && static_cast<std::int32_t>(row.type) == a_section);
+				found = found || (row.HasSection() && SectionOf(row.type) == a_section);
 			});
 			return found;
 		}
@@ -47,14 +45,14 @@ namespace Input
 		};
 
 		// A copy of the loaded forms of one type, in the game's array order, taken under the array's lock.
-		std::vector<RE::TESForm*> CopyLoadedForms(std::uint8_t a_type)
+		std::vector<RE::TESForm*> CopyLoadedForms(RE::FormType a_type)
 		{
 			std::vector<RE::TESForm*> forms;
 			RE::TESDataHandler* const handler = RE::GetDataHandler();
 			if (!handler) {
 				return forms;
 			}
-			RE::TESFormArrayEntry& entry = handler->GetFormArray(a_type);
+			RE::TESFormArrayEntry& entry = handler->GetFormArray(static_cast<std::uint8_t>(a_type));
 			std::size_t            skipped = 0;
 			bool                   noArray = false;
 			{
@@ -74,10 +72,10 @@ namespace Input
 				}
 			}
 			if (noArray) {
-				LOG_DEBUG("The game's array of form type {} has no data but a count - no forms taken.", a_type);
+				LOG_DEBUG("The game's array of form type {} has no data but a count - no forms taken.", static_cast<unsigned>(a_type));
 			}
 			if (skipped) {
-				LOG_DEBUG("The game's array of form type {} holds {} empty slots - skipped.", a_type, skipped);
+				LOG_DEBUG("The game's array of form type {} holds {} empty slots - skipped.", static_cast<unsigned>(a_type), skipped);
 			}
 			return forms;
 		}
@@ -92,7 +90,7 @@ namespace Input
 			}
 		}
 
-		void ApplyFilterStages(std::int32_t a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
+		void ApplyFilterStages(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
 		{
 			Filters::FilterArrayByFormIDs(a_forms, a_filters, a_section);
 			const auto flags = GetSectionFilterFlags(a_section);
@@ -113,18 +111,19 @@ namespace Input
 		}
 	} // namespace
 
-	std::vector<RE::TESForm*> GetAllLoadedTypeFormsFromLineAndProcessFilters(int& a_section, std::string_view a_target)
+	std::vector<RE::TESForm*> GetAllLoadedTypeFormsFromLineAndProcessFilters(Section a_section, std::string_view a_target)
 	{
-		if (a_section == kReference) {
+		if (a_section == kReferenceSection) {
 			LOG_DEBUG("Cannot search for all references - returning NULL array.");
 			return {};
 		}
-		if (!IsFormTypeSection(a_section)) {
+		const auto type = FormTypeOf(a_section);
+		if (!type || !IsFormTypeSection(a_section)) {
 			LOG_DEBUG("Section {} has no loaded forms of its own - no forms.", a_section);
 			return {};
 		}
 		LOG_DEBUG("Looking for all forms, category>>{}", a_section);
-		auto forms = CopyLoadedForms(static_cast<std::uint8_t>(a_section));
+		auto forms = CopyLoadedForms(*type);
 		LOG_DEBUG("Found forms>>{}", forms.size());
 		if (forms.empty()) {
 			LOG_DEBUG("No forms found.");
@@ -138,16 +137,15 @@ namespace Input
 		return forms;
 	}
 
-	std::vector<RE::TESForm*> GetListedFormsFromLine(int& a_section, std::string_view a_target)
+	std::vector<RE::TESForm*> GetListedFormsFromLine(Section a_section, std::string_view a_target)
 	{
-		if (a_section != kDebug && !IsFormTypeSection(a_section)) {
-			LOG_DEBUG("Section {} has no forms of its own - no forms.", a_section);
+		if (a_section != Section::kDebug && !IsFormTypeSection(a_section)) {
+			LOG_DEBUG("Section {} has no forms of its own - no forms.", SectionNumber(a_section));
 			return {};
 		}
-		const auto                category = a_section == kDebug ? kAnyType : static_cast<std::uint8_t>(a_section);
 		std::vector<RE::TESForm*> forms;
 		ForEachPiece(a_target.substr(1), ',', [&](std::string_view a_item) {
-			const auto found = GetFormFromStringAndCheckForCategory<false, unsigned char>(a_item, category);
+			const auto found = LookUpForm(a_item, NoForm::kRefused, FormTypeOf(a_section));
 			if (found.ok && found.form) {
 				forms.push_back(found.form);
 			}

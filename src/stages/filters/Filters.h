@@ -6,6 +6,7 @@
 
 #include <RE/TESForm.h>
 
+#include "foundation/Sections.h"
 #include "foundation/Segments.h"
 
 // Turning a line's target into a list of forms: "*" (all loaded forms of the section's type, narrowed
@@ -13,8 +14,8 @@
 // its first character is skipped. The section is read, never changed.
 namespace Input
 {
-	[[nodiscard]] std::vector<RE::TESForm*> GetAllLoadedTypeFormsFromLineAndProcessFilters(int& a_section, std::string_view a_target);
-	[[nodiscard]] std::vector<RE::TESForm*> GetListedFormsFromLine(int& a_section, std::string_view a_target);
+	[[nodiscard]] std::vector<RE::TESForm*> GetAllLoadedTypeFormsFromLineAndProcessFilters(Section a_section, std::string_view a_target);
+	[[nodiscard]] std::vector<RE::TESForm*> GetListedFormsFromLine(Section a_section, std::string_view a_target);
 } // namespace Input
 
 namespace Input::Filters
@@ -24,12 +25,12 @@ namespace Input::Filters
 	[[nodiscard]] std::vector<TempModifier> GetAllFiltersFromLine(std::string_view a_text);
 
 	// Stage 1, every section: formid_excl, plugin_incl, plugin_excl, frml_incl and frml_excl, in line order.
-	void FilterArrayByFormIDs(std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters, std::int32_t a_section);
+	void FilterArrayByFormIDs(std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters, Section a_section);
 
 	// The later stages, each for the sections that take it: the keyword filters (stage 2), the link and
 	// flag filters of a few sections (stage 3), then weight (stage 4) and value (stage 5) comparisons.
-	void ProcessKeywordFiltersOfSection(std::int32_t a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
-	void ProcessLinkAndFlagFiltersOfSection(std::int32_t a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
-	void ProcessWeightFiltersOfSection(std::int32_t a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
-	void ProcessValueFiltersOfSection(std::int32_t a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
+	void ProcessKeywordFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
+	void ProcessLinkAndFlagFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
+	void ProcessWeightFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
+	void ProcessValueFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
 } // namespace Input::Filters

@@ -21,8 +21,7 @@ namespace Input::Filters
 	{
 		using namespace literals;
 
-		constexpr std::uint8_t kNotLoaded = 255;
-		constexpr auto         kFormList = static_cast<std::uint8_t>(RE::FormType::FormList);
+		constexpr auto kFormList = RE::FormType::FormList;
 
 		[[nodiscard]] std::uint8_t PluginIndexOf(const RE::TESForm& a_form) noexcept
 		{
@@ -61,7 +60,7 @@ namespace Input::Filters
 		std::vector<std::uint8_t> indexes;
 		ForEachPiece(a_value, ',', [&](std::string_view a_name) {
 			const auto index = LoadedPlugins::GetModIndex(a_name);
-			if (index != kNotLoaded) {
+			if (index != LoadedPlugins::kNotLoaded) {
 				indexes.push_back(index);
 				LOG_DEBUG("added mod index of <{}> to Filter array.", a_name);
 			}
@@ -75,7 +74,7 @@ namespace Input::Filters
 	}
 
 	// formid_excl: the listed forms must be of the section's own type, the only forms the list can hold.
-	void ProcessFormIDExclusion(std::vector<RE::TESForm*>& a_forms, std::string_view a_value, std::uint8_t a_section)
+	void ProcessFormIDExclusion(std::vector<RE::TESForm*>& a_forms, std::string_view a_value, Section a_section)
 	{
 		const auto listed = ReadFilterForms(a_value, a_section, false);
 		if (!listed) {
@@ -118,9 +117,9 @@ namespace Input::Filters
 	// A form-list filter: its value as form lists, then the callback, or the rule for a value that names
 	// no form list.
 	template <bool Include, class Callback>
-	void ProcessFiltersByForms(std::vector<RE::TESForm*>& a_forms, std::string_view a_value, Callback a_callback, std::uint8_t a_category)
+	void ProcessFiltersByForms(std::vector<RE::TESForm*>& a_forms, std::string_view a_value, Callback a_callback, RE::FormType a_type)
 	{
-		const auto listed = ReadFilterForms(a_value, a_category, false);
+		const auto listed = ReadFilterForms(a_value, SectionOf(a_type), false);
 		if (!listed) {
 			return;
 		}
@@ -138,13 +137,13 @@ namespace Input::Filters
 		a_callback(a_forms, lists);
 	}
 
-	void FilterArrayByFormIDs(std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters, std::int32_t a_section)
+	void FilterArrayByFormIDs(std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters, Section a_section)
 	{
 		for (const auto& filter : a_filters) {
 			LOG_DEBUG("NEW FORM FILTER NAME>>>{} VALUE>>{}", filter.hash, filter.value);
 			switch (filter.hash) {
 			case "formid_excl"_h:
-				ProcessFormIDExclusion(a_forms, filter.value, static_cast<std::uint8_t>(a_section));
+				ProcessFormIDExclusion(a_forms, filter.value, a_section);
 				break;
 			case "plugin_incl"_h:
 				ProcessFiltersByPlugins(a_forms, filter.value, FilterByIncludePlugins);
@@ -241,7 +240,7 @@ namespace Input::Filters
 	template <bool Include, class T, class Callback>
 	void ProcessFiltersByFormIDs(std::vector<RE::TESForm*>& a_forms, std::string_view a_value, Callback a_callback)
 	{
-		const auto keywords = ReadFilterForms(a_value, static_cast<std::uint8_t>(RE::FormType::Keyword), true);
+		const auto keywords = ReadFilterForms(a_value, SectionOf(RE::FormType::Keyword), true);
 		if (!keywords) {
 			return;
 		}
@@ -273,9 +272,9 @@ namespace Input::Filters
 		}
 	}
 
-	void ProcessKeywordFiltersOfSection(std::int32_t a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
+	void ProcessKeywordFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
 	{
-		FormTypes::VisitSection<FormTypes::AnyDispatch>(a_section, [&]<class T>() {
+		VisitSection<FormTypes::AnyDispatch>(a_section, [&]<class T>() {
 			if constexpr (HasKeywords<T>) {
 				ProcessKeywordFilters<T>(a_forms, a_filters);
 			}

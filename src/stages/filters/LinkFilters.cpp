@@ -47,7 +47,7 @@ namespace Input::Filters
 		template <class Link>
 		std::optional<std::vector<Link*>> ReadLinks(std::string_view a_value)
 		{
-			const auto forms = ReadFilterForms(a_value, static_cast<std::uint8_t>(Link::FORMTYPE), false);
+			const auto forms = ReadFilterForms(a_value, kSectionOf<Link>, false);
 			if (!forms) {
 				return std::nullopt;
 			}
@@ -266,20 +266,20 @@ namespace Input::Filters
 
 		struct SectionFilters
 		{
-			std::int32_t  section;
+			Section       section;
 			SectionFilter apply;
 		};
 
 		constexpr SectionFilters kSectionFilters[]{
-			{ FormTypes::kSectionOf<RE::BGSProjectile>, ApplyProjectileFilter },
-			{ FormTypes::kSectionOf<RE::TESAmmo>, ApplyAmmoFilter },
-			{ FormTypes::kSectionOf<RE::TESObjectWEAP>, ApplyWeaponFilter },
-			{ FormTypes::kSectionOf<RE::TESNPC>, ApplyNPCFilter },
-			{ FormTypes::kSectionOf<RE::BGSConstructibleObject>, ApplyConstructibleFilter },
-			{ FormTypes::kSectionOf<RE::BGSMessage>, ApplyFlagFilterOf<kMessageFlags> },
-			{ FormTypes::kSectionOf<RE::TESObjectCELL>, ApplyFlagFilterOf<kCellFlags> },
-			{ FormTypes::kSectionOf<RE::EffectSetting>, ApplyFlagFilterOf<kMagicEffectFlags> },
-			{ FormTypes::kSectionOf<RE::AlchemyItem>, ApplyFlagFilterOf<kIngestibleFlags> },
+			{ kSectionOf<RE::BGSProjectile>, ApplyProjectileFilter },
+			{ kSectionOf<RE::TESAmmo>, ApplyAmmoFilter },
+			{ kSectionOf<RE::TESObjectWEAP>, ApplyWeaponFilter },
+			{ kSectionOf<RE::TESNPC>, ApplyNPCFilter },
+			{ kSectionOf<RE::BGSConstructibleObject>, ApplyConstructibleFilter },
+			{ kSectionOf<RE::BGSMessage>, ApplyFlagFilterOf<kMessageFlags> },
+			{ kSectionOf<RE::TESObjectCELL>, ApplyFlagFilterOf<kCellFlags> },
+			{ kSectionOf<RE::EffectSetting>, ApplyFlagFilterOf<kMagicEffectFlags> },
+			{ kSectionOf<RE::AlchemyItem>, ApplyFlagFilterOf<kIngestibleFlags> },
 		};
 
 		// ---- Weights and values ----
@@ -411,7 +411,7 @@ namespace Input::Filters
 		}
 	}
 
-	void ProcessLinkAndFlagFiltersOfSection(std::int32_t a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
+	void ProcessLinkAndFlagFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
 	{
 		const auto found = std::ranges::find(kSectionFilters, a_section, &SectionFilters::section);
 		if (found == std::end(kSectionFilters)) {
@@ -423,18 +423,18 @@ namespace Input::Filters
 	}
 
 	// Only the sections whose row has the stage's flag are instantiated: each of them must have the member.
-	void ProcessWeightFiltersOfSection(std::int32_t a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
+	void ProcessWeightFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
 	{
-		FormTypes::VisitSection<FormTypes::AnyDispatch>(a_section, [&]<class T>() {
+		VisitSection<FormTypes::AnyDispatch>(a_section, [&]<class T>() {
 			if constexpr ((FormTypes::RowOf<T>().filterFlags & FormTypes::kWeightFilter) != 0) {
 				FilterFormsByValue<"flt_weight"_h, T>(a_forms, a_filters, [](const T& a_form) { return WeightOf(a_form); });
 			}
 		});
 	}
 
-	void ProcessValueFiltersOfSection(std::int32_t a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
+	void ProcessValueFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
 	{
-		FormTypes::VisitSection<FormTypes::AnyDispatch>(a_section, [&]<class T>() {
+		VisitSection<FormTypes::AnyDispatch>(a_section, [&]<class T>() {
 			if constexpr ((FormTypes::RowOf<T>().filterFlags & FormTypes::kValueFilter) != 0) {
 				FilterFormsByValue<"flt_value"_h, T>(a_forms, a_filters, [](const T& a_form) { return ValueOf(a_form); });
 			}

@@ -18,7 +18,7 @@ namespace Input::AttachParentsArray
 {
 	namespace
 	{
-		constexpr unsigned char kKeywordType = static_cast<unsigned char>(RE::FormType::Keyword);
+		constexpr RE::FormType kKeywordType = RE::FormType::Keyword;
 
 		std::uint32_t FormIDOf(const RE::TESForm* a_form) noexcept
 		{
@@ -57,7 +57,7 @@ namespace Input::AttachParentsArray
 		// A keyword named by the text, or null (the lookup reports why).
 		RE::BGSKeyword* LookUpKeyword(std::string_view a_text)
 		{
-			const auto found = GetFormFromStringAndCheckForCategory<false>(a_text, kKeywordType);
+			const auto found = LookUpForm(a_text, NoForm::kRefused, kKeywordType);
 			return found.ok && found.form ? found.form->As<RE::BGSKeyword>() : nullptr;
 		}
 
@@ -151,7 +151,7 @@ namespace Input::AttachParentsArray
 		}
 		if (a_value.front() == '^') {
 			const std::string_view name = a_value.substr(1);
-			const auto* const      filter = CustomFilters::GetFilterByNameAndCheckForSection(name, static_cast<Sections>(kKeywordType));
+			const auto* const      filter = CustomFilters::GetFilterByNameAndCheckForSection(name, SectionOf(kKeywordType));
 			if (!filter) {
 				REPORT("Cannot find a filter with name>>{}", name);
 				return;

@@ -88,7 +88,7 @@ namespace Input::ConditionForm
 			REPORT("COND form::No properties for form>>{}", a_entry);
 			return entry;
 		}
-		const auto form = GetFormFromStringAndCheckForCategory<false, Sections>(a_entry.substr(0, colon), static_cast<Sections>(RE::BGSConditionForm::FORMTYPE));
+		const auto form = LookUpForm(a_entry.substr(0, colon), NoForm::kRefused, RE::BGSConditionForm::FORMTYPE);
 		if (!form.ok || !form.form || !form.form->Is(RE::BGSConditionForm::FORMTYPE)) {
 			return entry;
 		}

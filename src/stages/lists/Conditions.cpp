@@ -159,7 +159,7 @@ namespace Input::Condition
 					_item.value = number.value;
 					return true;
 				}
-				const auto global = GetFormFromStringAndCheckForCategory<false, unsigned char>(text, static_cast<unsigned char>(RE::FormType::Global));
+				const auto global = LookUpForm(text, NoForm::kRefused, RE::FormType::Global);
 				// Cast only a form whose type is checked.
 				if (!global.ok || !global.form || !global.form->Is(RE::TESGlobal::FORMTYPE)) {
 					LOG_DEBUG("Cannot build formID from your value>>{}, part>>", _text);
@@ -235,7 +235,7 @@ namespace Input::Condition
 				case kParamString:
 					return StringParameter(a_index, a_text);
 				case kParamForm: {
-					const auto form = GetFormFromStringAndDontCheckForCategory<true>(a_text);
+					const auto form = LookUpForm(a_text, NoForm::kAllowed, kAnyFormType);
 					if (!form.ok) {
 						LOG_DEBUG("Cannot build form {} from>>{}", a_index, a_text);
 						return false;

@@ -63,7 +63,7 @@ namespace Input::EffectItem
 
 		[[nodiscard]] bool ReadGlobal(const GlobalField& a_global, std::string_view a_field, std::string_view a_entry, RE::EffectItem& a_item)
 		{
-			const auto global = GetFormFromStringAndCheckForCategory<true, Sections>(a_field, static_cast<Sections>(RE::TESGlobal::FORMTYPE));
+			const auto global = LookUpForm(a_field, NoForm::kAllowed, RE::TESGlobal::FORMTYPE);
 			if (!global.ok) {
 				if (INI::bShowWarningsIfFormNotBuilt) {
 					REPORT("Cannot convert to {} global from your input>>{}, part>>", a_global.name, a_entry);
@@ -79,7 +79,7 @@ namespace Input::EffectItem
 		{
 			switch (a_index) {
 			case 0: {
-				const auto effect = GetFormFromStringAndCheckForCategory<false, unsigned char>(a_field, static_cast<unsigned char>(RE::EffectSetting::FORMTYPE));
+				const auto effect = LookUpForm(a_field, NoForm::kRefused, RE::EffectSetting::FORMTYPE);
 				if (!effect.ok) {
 					return false;
 				}

@@ -13,11 +13,6 @@ namespace Input
 	{
 		using Lists::ZeroedRecord;
 
-		[[nodiscard]] constexpr unsigned char TypeByte(RE::FormType a_type) noexcept
-		{
-			return static_cast<unsigned char>(a_type);
-		}
-
 		// The form identifier a log line shows; 0 for no form.
 		[[nodiscard]] std::uint32_t FormIDOf(const RE::TESForm* a_form) noexcept
 		{
@@ -63,7 +58,7 @@ namespace Input
 				REPORT("Perk rank::No properties for form>>{}", a_entry);
 				return result;
 			}
-			const auto perk = GetFormFromStringAndCheckForCategory<AllowNone, unsigned char>(*perkText, TypeByte(RE::FormType::Perk));
+			const auto perk = LookUpForm(*perkText, AllowNone ? NoForm::kAllowed : NoForm::kRefused, RE::FormType::Perk);
 			if (!perk.ok) {
 				return result;
 			}
@@ -94,7 +89,7 @@ namespace Input
 				REPORT("FACT::No properties for form>>{}", a_entry);
 				return result;
 			}
-			const auto faction = GetFormFromStringAndCheckForCategory<AllowNone, unsigned char>(*factionText, TypeByte(RE::FormType::Faction));
+			const auto faction = LookUpForm(*factionText, AllowNone ? NoForm::kAllowed : NoForm::kRefused, RE::FormType::Faction);
 			if (!faction.ok) {
 				return result;
 			}
@@ -126,7 +121,7 @@ namespace Input
 				REPORT("CONT::No properties for form>>{}", a_entry);
 				return result;
 			}
-			const auto item = GetFormFromStringAndDontCheckForCategory<AllowNone>(*itemText);
+			const auto item = LookUpForm(*itemText, AllowNone ? NoForm::kAllowed : NoForm::kRefused, kAnyFormType);
 			if (!item.ok) {
 				return result;
 			}
@@ -158,7 +153,7 @@ namespace Input
 				REPORT("Component data::No properties for form>>{}", a_entry);
 				return result;
 			}
-			const auto form = GetFormFromStringAndDontCheckForCategory<AllowNone>(*formText);
+			const auto form = LookUpForm(*formText, AllowNone ? NoForm::kAllowed : NoForm::kRefused, kAnyFormType);
 			if (!form.ok) {
 				return result;
 			}
@@ -172,7 +167,7 @@ namespace Input
 				REPORT("Component data::Cannot convert cound to a number>>{}", a_entry);
 				return result;
 			}
-			const auto second = GetFormFromStringAndCheckForCategory<true, unsigned char>(fields.Rest(), TypeByte(RE::FormType::ActorValue));
+			const auto second = LookUpForm(fields.Rest(), NoForm::kAllowed, RE::FormType::ActorValue);
 			if (!second.ok) {
 				return result;
 			}
@@ -203,7 +198,7 @@ namespace Input
 				REPORT("Component data::No properties for form>>{}", a_entry);
 				return result;
 			}
-			const auto form = GetFormFromStringAndDontCheckForCategory<AllowNone>(*formText);
+			const auto form = LookUpForm(*formText, AllowNone ? NoForm::kAllowed : NoForm::kRefused, kAnyFormType);
 			if (!form.ok) {
 				return result;
 			}
@@ -253,7 +248,7 @@ namespace Input
 				REPORT("SMQN::No properties for form>>{}", a_entry);
 				return result;
 			}
-			const auto quest = GetFormFromStringAndCheckForCategory<false, unsigned char>(*questText, TypeByte(RE::FormType::Quest));
+			const auto quest = LookUpForm(*questText, NoForm::kRefused, RE::FormType::Quest);
 			if (!quest.ok) {
 				return result;
 			}
@@ -313,7 +308,7 @@ namespace Input
 				REPORT("OMOD::No properties for form>>{}", a_entry);
 				return result;
 			}
-			const auto mod = GetFormFromStringAndCheckForCategory<AllowNone, unsigned char>(*modText, TypeByte(RE::FormType::ObjectModification));
+			const auto mod = LookUpForm(*modText, AllowNone ? NoForm::kAllowed : NoForm::kRefused, RE::FormType::ObjectModification);
 			if (!mod.ok) {
 				return result;
 			}

@@ -14,11 +14,6 @@ namespace Input
 	{
 		using CustomFilters::Filter;
 
-		[[nodiscard]] constexpr unsigned char TypeByte(RE::FormType a_type) noexcept
-		{
-			return static_cast<unsigned char>(a_type);
-		}
-
 		// What tells the families apart: how a piece becomes a form, which custom filter "^Name" means,
 		// which forms of that filter the list takes, and the report of a replace without a comma.
 		template <class LookUp, class FindFilter, class Accepts>
@@ -127,34 +122,34 @@ namespace Input
 		constexpr std::string_view kNoComma = "No comma.";
 
 		// A list of one or two form types; a filter of either section.
-		auto TypedFamily(unsigned char a_type)
+		auto TypedFamily(RE::FormType a_type)
 		{
 			return MakeFamily(
-				[a_type](std::string_view a_text) { return GetFormFromStringAndCheckForCategory<false, unsigned char>(a_text, a_type); },
-				[a_type](std::string_view a_name) { return CustomFilters::GetFilterByNameAndCheckForSection<unsigned char>(a_name, a_type); },
-				[a_type](const RE::TESForm& a_form) { return a_form.formType == a_type; },
+				[a_type](std::string_view a_text) { return LookUpForm(a_text, NoForm::kRefused, a_type); },
+				[a_type](std::string_view a_name) { return CustomFilters::GetFilterByNameAndCheckForSection(a_name, SectionOf(a_type)); },
+				[a_type](const RE::TESForm& a_form) { return a_form.GetFormType() == a_type; },
 				kNoComma);
 		}
 
-		auto TypedFamily(unsigned char a_type, unsigned char a_type2)
+		auto TypedFamily(RE::FormType a_type, RE::FormType a_type2)
 		{
 			return MakeFamily(
-				[a_type, a_type2](std::string_view a_text) { return GetFormFromStringAndCheckForCategory<false, unsigned char, unsigned char>(a_text, a_type, a_type2); },
-				[a_type, a_type2](std::string_view a_name) { return CustomFilters::GetFilterByNameAndCheckForSection<unsigned char, unsigned char>(a_name, a_type, a_type2); },
-				[a_type, a_type2](const RE::TESForm& a_form) { return a_form.formType == a_type || a_form.formType == a_type2; },
+				[a_type, a_type2](std::string_view a_text) { return LookUpForm(a_text, NoForm::kRefused, a_type, a_type2); },
+				[a_type, a_type2](std::string_view a_name) { return CustomFilters::GetFilterByNameAndCheckForSection(a_name, SectionOf(a_type), SectionOf(a_type2)); },
+				[a_type, a_type2](const RE::TESForm& a_form) { return a_form.GetFormType() == a_type || a_form.GetFormType() == a_type2; },
 				kNoComma);
 		}
 
 		auto AnyTypeFamily()
 		{
 			return MakeFamily(
-				[](std::string_view a_text) { return GetFormFromStringAndDontCheckForCategory<false>(a_text); },
+				[](std::string_view a_text) { return LookUpForm(a_text, NoForm::kRefused, kAnyFormType); },
 				[](std::string_view a_name) { return CustomFilters::GetFilterByName(a_name); },
 				[](const RE::TESForm&) { return true; },
 				"Replace::No comma between entries.");
 		}
 
-		constexpr unsigned char kKeyword = TypeByte(RE::FormType::Keyword);
+		constexpr RE::FormType kKeyword = RE::FormType::Keyword;
 	} // namespace
 
 	namespace KeywordsArray
@@ -208,25 +203,25 @@ namespace Input
 	namespace Array
 	{
 		template <class T>
-		void AddRemoveInArray(List<T>& a_array, std::string_view a_value, void (*a_action)(List<T>&, T*), unsigned char a_type)
+		void AddRemoveInArray(List<T>& a_array, std::string_view a_value, void (*a_action)(List<T>&, T*), RE::FormType a_type)
 		{
 			AddRemove(a_array, a_value, a_action, TypedFamily(a_type));
 		}
 
 		template <class T>
-		void AddRemoveInArray(List<T>& a_array, std::string_view a_value, void (*a_action)(List<T>&, T*), unsigned char a_type, unsigned char a_type2)
+		void AddRemoveInArray(List<T>& a_array, std::string_view a_value, void (*a_action)(List<T>&, T*), RE::FormType a_type, RE::FormType a_type2)
 		{
 			AddRemove(a_array, a_value, a_action, TypedFamily(a_type, a_type2));
 		}
 
 		template <class T>
-		void ReplaceFormInArray(List<T>& a_array, std::string_view a_value, unsigned char a_type)
+		void ReplaceFormInArray(List<T>& a_array, std::string_view a_value, RE::FormType a_type)
 		{
 			Replace(a_array, a_value, TypedFamily(a_type));
 		}
 
 		template <class T>
-		void ReplaceFormInArray(List<T>& a_array, std::string_view a_value, unsigned char a_type, unsigned char a_type2)
+		void ReplaceFormInArray(List<T>& a_array, std::string_view a_value, RE::FormType a_type, RE::FormType a_type2)
 		{
 			Replace(a_array, a_value, TypedFamily(a_type, a_type2));
 		}
@@ -243,12 +238,12 @@ namespace Input
 			EraseFirst(a_array, a_form);
 		}
 
-#define VSMK_INSTANTIATE_FORM_ARRAY(T)                                                                                   \
-	template void AddRemoveInArray<T>(List<T>&, std::string_view, void (*)(List<T>&, T*), unsigned char);                \
-	template void AddRemoveInArray<T>(List<T>&, std::string_view, void (*)(List<T>&, T*), unsigned char, unsigned char); \
-	template void ReplaceFormInArray<T>(List<T>&, std::string_view, unsigned char);                                      \
-	template void ReplaceFormInArray<T>(List<T>&, std::string_view, unsigned char, unsigned char);                       \
-	template void PushToArray<T>(List<T>&, T*);                                                                          \
+#define VSMK_INSTANTIATE_FORM_ARRAY(T)                                                                                 \
+	template void AddRemoveInArray<T>(List<T>&, std::string_view, void (*)(List<T>&, T*), RE::FormType);               \
+	template void AddRemoveInArray<T>(List<T>&, std::string_view, void (*)(List<T>&, T*), RE::FormType, RE::FormType); \
+	template void ReplaceFormInArray<T>(List<T>&, std::string_view, RE::FormType);                                     \
+	template void ReplaceFormInArray<T>(List<T>&, std::string_view, RE::FormType, RE::FormType);                       \
+	template void PushToArray<T>(List<T>&, T*);                                                                        \
 	template void RemoveFromArray<T>(List<T>&, T*)
 
 		VSMK_INSTANTIATE_FORM_ARRAY(RE::BGSHeadPart);

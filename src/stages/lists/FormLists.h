@@ -44,14 +44,14 @@ namespace Input::Array
 	using List = RE::BSTArray<T*, RE::BSTArrayHeapAllocator>;
 
 	template <class T>
-	void AddRemoveInArray(List<T>& a_array, std::string_view a_value, void (*a_action)(List<T>&, T*), unsigned char a_type);
+	void AddRemoveInArray(List<T>& a_array, std::string_view a_value, void (*a_action)(List<T>&, T*), RE::FormType a_type);
 	template <class T>
-	void AddRemoveInArray(List<T>& a_array, std::string_view a_value, void (*a_action)(List<T>&, T*), unsigned char a_type, unsigned char a_type2);
+	void AddRemoveInArray(List<T>& a_array, std::string_view a_value, void (*a_action)(List<T>&, T*), RE::FormType a_type, RE::FormType a_type2);
 
 	template <class T>
-	void ReplaceFormInArray(List<T>& a_array, std::string_view a_value, unsigned char a_type);
+	void ReplaceFormInArray(List<T>& a_array, std::string_view a_value, RE::FormType a_type);
 	template <class T>
-	void ReplaceFormInArray(List<T>& a_array, std::string_view a_value, unsigned char a_type, unsigned char a_type2);
+	void ReplaceFormInArray(List<T>& a_array, std::string_view a_value, RE::FormType a_type, RE::FormType a_type2);
 
 	template <class T>
 	void PushToArray(List<T>& a_array, T* a_form);

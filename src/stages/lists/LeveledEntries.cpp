@@ -157,7 +157,7 @@ namespace Input::LeveledLists
 			REPORT("LVL Object::No properties for form>>{}", a_text);
 			return decoded;
 		}
-		const auto form = GetFormFromStringAndDontCheckForCategory<false>(a_text.substr(0, colon));
+		const auto form = LookUpForm(a_text.substr(0, colon), NoForm::kRefused, kAnyFormType);
 		if (!form.ok || !form.form) {
 			return decoded;
 		}

@@ -16,9 +16,9 @@ namespace Input::Message
 {
 	namespace
 	{
-		constexpr std::size_t   kMaxQuotedLength = 254; // quotes included
-		constexpr std::size_t   kMaxTextLength = kMaxQuotedLength - 2;
-		constexpr unsigned char kPlacedReference = static_cast<unsigned char>(RE::FormType::Reference);
+		constexpr std::size_t  kMaxQuotedLength = 254; // quotes included
+		constexpr std::size_t  kMaxTextLength = kMaxQuotedLength - 2;
+		constexpr RE::FormType kPlacedReference = RE::FormType::Reference;
 
 		// The new text's reference is taken before the old one is given back, so a text that is the
 		// pool's last holder of itself is never freed in between.
@@ -108,7 +108,7 @@ namespace Input::Message
 		*std::ranges::copy(inner, text).out = '\0';
 		AssignPooled(entry.Data.text, text);
 
-		const auto found = GetFormFromStringAndCheckForCategory<true, unsigned char>(a_entry.substr(colon + 1), kPlacedReference);
+		const auto found = LookUpForm(a_entry.substr(colon + 1), NoForm::kAllowed, kPlacedReference);
 		if (found.ok && found.form) {
 			entry.Data.reference = static_cast<RE::TESObjectREFR*>(found.form);
 			LOG_DEBUG("New message button text>>{},ref>>{:08X}", inner, found.form->GetFormID());

@@ -21,7 +21,7 @@ namespace Input::ProcessModifiers
 	// The name of the legend-chance modifier is ours; what the switch must answer to is its hash.
 	static_assert("legn_chance"_h == 0x1F1D5478);
 
-	constexpr unsigned char kHeadPart = static_cast<unsigned char>(RE::FormType::HeadPart);
+	constexpr RE::FormType kHeadPart = RE::FormType::HeadPart;
 
 	void ProcessModifier(std::uint32_t a_hash, std::string_view a_value, RE::TESNPC* a_form)
 	{

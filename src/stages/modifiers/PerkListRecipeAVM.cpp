@@ -23,7 +23,7 @@ namespace Input::ConstructibleObjects
 
 	void SetCategory(RE::BGSConstructibleObject* a_recipe, std::string_view a_value)
 	{
-		const auto found = GetFormFromStringAndCheckForCategory<false, unsigned char>(a_value, static_cast<unsigned char>(RE::FormType::Keyword));
+		const auto found = LookUpForm(a_value, NoForm::kRefused, RE::FormType::Keyword);
 		if (!found.ok || !found.form) {
 			return;
 		}
@@ -46,7 +46,7 @@ namespace Input::ProcessModifiers
 		// A form of any type; "~" stores none.
 		void SetAnyForm(RE::TESForm*& a_member, std::string_view a_value)
 		{
-			const auto found = GetFormFromStringAndDontCheckForCategory<true>(a_value);
+			const auto found = LookUpForm(a_value, NoForm::kAllowed, kAnyFormType);
 			if (found.ok) {
 				a_member = found.form;
 			}

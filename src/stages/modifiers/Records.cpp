@@ -29,8 +29,8 @@ namespace Input::ProcessModifiers
 		// no name in the style of the others hashes to it.
 		constexpr std::uint32_t kVoiceTypeKeyword = 0x18267CAA;
 
-		constexpr auto kContentNode = static_cast<unsigned char>(RE::FormType::PlanetContentNode);
-		constexpr auto kBranchNode = static_cast<unsigned char>(RE::FormType::PlanetContentBranchNode);
+		constexpr auto kContentNode = RE::FormType::PlanetContentNode;
+		constexpr auto kBranchNode = RE::FormType::PlanetContentBranchNode;
 		using ContentNode = KestPlanetContentManagerContentNode;
 	} // namespace
 

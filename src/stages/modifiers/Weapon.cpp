@@ -156,7 +156,7 @@ namespace Input::ProcessModifiers
 		template <class T>
 		void SetForm(T*& a_member, std::string_view a_value)
 		{
-			const auto found = GetFormFromStringAndCheckForCategory<true, int>(a_value, static_cast<int>(T::FORMTYPE));
+			const auto found = LookUpForm(a_value, NoForm::kAllowed, T::FORMTYPE);
 			if (found.ok) {
 				a_member = static_cast<T*>(found.form);
 			}
