@@ -13,6 +13,7 @@
 #include "driver/PluginInfo.h"
 #include "driver/SharedState.h"
 #include "foundation/Log.h"
+#include "foundation/Split.h"
 #include "foundation/Values.h"
 
 namespace Input
@@ -225,15 +226,8 @@ namespace Input
 
 		const std::string_view firstLine = std::string_view(a_content).substr(0, lineEnd);
 		int                    counted = 0;
-		for (std::size_t start = 0;;) {
-			const auto pipe = firstLine.find('|', start);
-			if (!ProcessFileModifier(firstLine.substr(start, pipe - start), a_file, counted)) {
-				return false;
-			}
-			if (pipe == std::string_view::npos) {
-				break;
-			}
-			start = pipe + 1;
+		if (!ForEachPiece(firstLine, '|', [&](std::string_view a_piece) { return ProcessFileModifier(a_piece, a_file, counted); })) {
+			return false;
 		}
 
 		if (counted > 0) {

@@ -10,6 +10,7 @@
 #include "driver/SharedState.h"
 #include "foundation/Log.h"
 #include "foundation/Sections.h"
+#include "foundation/Split.h"
 #include "stages/debug/Debug.h"
 #include "stages/filters/CustomFilters.h"
 #include "stages/filters/Filters.h"
@@ -51,15 +52,12 @@ namespace Input
 		{
 			const std::string_view content = a_file.content;
 			Section                section = Section::kNone;
-			CurrentLine = a_file.firstLineRemoved ? 2 : 1;
-			for (std::size_t start = 0;; ++CurrentLine) {
-				const auto lineEnd = content.find('\n', start);
-				ProcessLineGuarded(content.substr(start, lineEnd - start), section);
-				if (lineEnd == std::string_view::npos) {
-					break;
-				}
-				start = lineEnd + 1;
-			}
+			// Numbered before each line, so reports after the last line still name it.
+			CurrentLine = a_file.firstLineRemoved ? 1 : 0;
+			ForEachPiece(content, '\n', [&](std::string_view a_line) {
+				++CurrentLine;
+				ProcessLineGuarded(a_line, section);
+			});
 		}
 
 		// "[Name]..." gives the section of Name; anything after the first "]" is ignored. 0 for a bad header.

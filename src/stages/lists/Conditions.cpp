@@ -351,24 +351,21 @@ namespace Input::Condition
 	TESConditionFromString GetTESConditionFromString(std::string_view a_items)
 	{
 		TESConditionFromString condition;
-		for (std::size_t start = 0;;) {
-			const auto end = a_items.find(kItemSeparator, start);
-			auto       item = GetTESConditionItemFromString(a_items.substr(start, end == npos ? npos : end - start));
+		condition.valid = ForEachPiece(a_items, kItemSeparator, [&](std::string_view a_item) {
+			auto item = GetTESConditionItemFromString(a_item);
 			if (!item.valid) {
 				REPORT("One of the conditions is not valid.");
-				condition.items.clear();
-				return condition;
+				return false;
 			}
 			if (INI::bDebugMode) {
 				OutputTESConditionItem(&item.item);
 			}
 			condition.items.push_back(std::move(item));
-			if (end == npos) {
-				break;
-			}
-			start = end + 1;
+			return true;
+		});
+		if (!condition.valid) {
+			condition.items.clear();
 		}
-		condition.valid = true;
 		return condition;
 	}
 

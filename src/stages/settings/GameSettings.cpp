@@ -9,6 +9,7 @@
 #include <RE/GameServices.h>
 
 #include "foundation/Log.h"
+#include "foundation/Split.h"
 
 namespace GameSettings
 {
@@ -107,14 +108,7 @@ namespace Input::GameSettingsProcessing
 		template <class Apply>
 		void ForEachName(std::string_view a_names, Apply&& a_apply)
 		{
-			for (std::size_t start = 0;;) {
-				const auto comma = a_names.find(',', start);
-				a_apply(std::string(a_names.substr(start, comma - start)));
-				if (comma == std::string_view::npos) {
-					return;
-				}
-				start = comma + 1;
-			}
+			ForEachPiece(a_names, ',', [&](std::string_view a_name) { a_apply(std::string(a_name)); });
 		}
 
 		bool IsNumberType(SettingType a_type)
