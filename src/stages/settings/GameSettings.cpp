@@ -9,6 +9,7 @@
 #include <RE/GameServices.h>
 
 #include "foundation/Log.h"
+#include "foundation/NumberOperations.h"
 #include "foundation/Split.h"
 
 namespace GameSettings
@@ -19,21 +20,21 @@ namespace GameSettings
 		LOG_DEBUG("Game settings initialized");
 	}
 
-	qqSetting* GetSettingByName(const std::string& a_name)
+	RE::Setting* GetSettingByName(const std::string& a_name)
 	{
 		LOG_DEBUG("Looking for GS with name>>{}", a_name);
 		if (!Collection) {
 			return nullptr;
 		}
-		return reinterpret_cast<qqSetting*>(RE::LookupSettingByName(Collection, a_name.c_str()));
+		return RE::LookupSettingByName(Collection, a_name.c_str());
 	}
 
-	SettingType qqSetting::GetType() const noexcept
+	SettingType TypeOf(const RE::Setting& a_setting) noexcept
 	{
-		if (!name) {
+		if (!a_setting.name) {
 			return SettingType::kOther;
 		}
-		switch (name[0]) {
+		switch (a_setting.name[0]) {
 		case 'b':
 			return SettingType::kBool;
 		case 'c':
@@ -58,10 +59,10 @@ namespace GameSettings
 		}
 	}
 
-	void qqSetting::SetString(std::string_view& a_text)
+	void SetString(RE::Setting& a_setting, std::string_view a_text)
 	{
-		const char* const oldText = value.s ? value.s : "";
-		LOG_DEBUG("Current setting name>>{}string>>{},Length old>>{},Length new>>{}, New string value>>{}", name ? name : "", oldText,
+		const char* const oldText = a_setting.value.s ? a_setting.value.s : "";
+		LOG_DEBUG("Current setting name>>{}string>>{},Length old>>{},Length new>>{}, New string value>>{}", a_setting.name ? a_setting.name : "", oldText,
 				  std::strlen(oldText), a_text.size(), a_text);
 		LOG_DEBUG("Assignign a new memory for a new gamesetting.");
 		LOG_DEBUG("Assignign a new memory for a new gamesetting 0.5.");
@@ -76,8 +77,8 @@ namespace GameSettings
 		LOG_DEBUG("Assignign a new memory for a new gamesetting 3.");
 		block[a_text.size()] = '\0';
 		// The old text stays where it is: the game may still point at it, and it need not be a heap block.
-		value.s = block;
-		RE::NotifySettingChanged(reinterpret_cast<RE::Setting*>(this));
+		a_setting.value.s = block;
+		RE::NotifySettingChanged(&a_setting);
 		LOG_DEBUG("New string value>>{}", a_text);
 	}
 } // namespace GameSettings
@@ -86,17 +87,9 @@ namespace Input::GameSettingsProcessing
 {
 	namespace
 	{
-		using GameSettings::qqSetting;
 		using GameSettings::SettingType;
-
-		enum Operation : unsigned char
-		{
-			kSet = 0,
-			kAdd = 1,
-			kSubtract = 2,
-			kMultiply = 3,
-			kDivide = 4,
-		};
+		using GameSettings::TypeOf;
+		using NumberOperations::Operation;
 
 		constexpr double kLargestFloat = std::numeric_limits<float>::max();
 		constexpr double kSmallestInt = std::numeric_limits<std::int32_t>::min();
@@ -117,9 +110,9 @@ namespace Input::GameSettingsProcessing
 				   a_type == SettingType::kFloat;
 		}
 
-		double CurrentNumber(const qqSetting& a_setting)
+		double CurrentNumber(const RE::Setting& a_setting)
 		{
-			switch (a_setting.GetType()) {
+			switch (TypeOf(a_setting)) {
 			case SettingType::kBool:
 				return a_setting.value.b ? 1.0 : 0.0;
 			case SettingType::kInt:
@@ -131,20 +124,10 @@ namespace Input::GameSettingsProcessing
 			}
 		}
 
-		double Calculate(unsigned char a_operation, double a_current, double a_number)
+		// A value without an operation is set as it stands; in double, where no operation overflows.
+		double Calculate(std::optional<Operation> a_operation, double a_current, double a_number)
 		{
-			switch (a_operation) {
-			case kAdd:
-				return a_number + a_current;
-			case kSubtract:
-				return a_current - a_number;
-			case kMultiply:
-				return a_number * a_current;
-			case kDivide:
-				return a_current / a_number;
-			default:
-				return a_number;
-			}
+			return a_operation ? *NumberOperations::Apply(*a_operation, a_current, a_number) : a_number;
 		}
 
 		// The result limited to what the setting's type can hold, or nothing when it must not be stored.
@@ -175,7 +158,7 @@ namespace Input::GameSettingsProcessing
 
 		// Stores a limited result; true when the stored value differs from the old one (for floats also
 		// when either is not a number).
-		bool Store(qqSetting& a_setting, SettingType a_type, double a_result)
+		bool Store(RE::Setting& a_setting, SettingType a_type, double a_result)
 		{
 			auto& value = a_setting.value;
 			switch (a_type) {
@@ -202,6 +185,67 @@ namespace Input::GameSettingsProcessing
 			}
 		}
 
+		// The number of a value, after the operation its first character names (none: a digit, and the
+		// number is set); no number for any other first character.
+		NumberFromString<double> ReadSettingValue(std::string_view a_value, std::optional<Operation>& a_operation)
+		{
+			if (a_value.empty()) {
+				return { false, 0.0 };
+			}
+			if (NumberOperations::IsDecimalDigit(a_value.front())) {
+				return GetNumberFromString<double>(a_value);
+			}
+			a_operation = NumberOperations::OperationFromCharacter(a_value.front());
+			if (!a_operation) {
+				LOG_DEBUG("Operation not supported for GameSetting>>{}", a_value);
+				return { false, 0.0 };
+			}
+			return GetNumberFromString<double>(a_value.substr(1));
+		}
+
+		// a_valueText is the value as the user wrote it, for the reports.
+		void SetNumber(double a_number, const std::string& a_name, std::optional<Operation> a_operation, std::string_view a_valueText)
+		{
+			RE::Setting* const setting = GameSettings::GetSettingByName(a_name);
+			if (!setting) {
+				REPORT("Game setting with name {} doesn't exists.", a_name);
+				return;
+			}
+			const SettingType type = TypeOf(*setting);
+			if (!IsNumberType(type)) {
+				REPORT("Setting {} is not a number but {} - cannot set a number value.", a_name, static_cast<int>(type));
+				return;
+			}
+			if (type == SettingType::kBool && a_operation) {
+				REPORT("--------------------------------Cannot apply calculation to bool in GameSetting>>{}.", a_name);
+				return;
+			}
+
+			const auto result = LimitForType(type, Calculate(a_operation, CurrentNumber(*setting), a_number), a_name, a_valueText);
+			if (!result) {
+				return;
+			}
+			if (Store(*setting, type, *result)) {
+				setting->NotifyValueChanged();
+			}
+			RE::NotifySettingChanged(setting);
+			LOG_DEBUG("Game setting set - name>>{},Modifier>>{}", a_name, *result);
+		}
+
+		void SetText(const std::string& a_name, std::string_view a_text)
+		{
+			RE::Setting* const setting = GameSettings::GetSettingByName(a_name);
+			if (!setting) {
+				REPORT("Game setting with name {} doesn't exists.", a_name);
+				return;
+			}
+			const SettingType type = TypeOf(*setting);
+			if (type != SettingType::kString) {
+				REPORT("Setting {} is not a string but {} - cannot set a string value.", a_name, static_cast<int>(type));
+				return;
+			}
+			GameSettings::SetString(*setting, a_text);
+		}
 	} // namespace
 
 	void ProcessGameSettingsLine(std::string_view a_names, std::string_view a_value)
@@ -217,90 +261,17 @@ namespace Input::GameSettingsProcessing
 				REPORT("no closing quote for modifier>>{}", a_value);
 				return;
 			}
-			std::string_view text = a_value.substr(1, a_value.size() - 2);
-			ForEachName(a_names, [&](std::string a_name) { ProcessGameSettingForStringModifier(std::move(a_name), text); });
+			const std::string_view text = a_value.substr(1, a_value.size() - 2);
+			ForEachName(a_names, [&](const std::string& a_name) { SetText(a_name, text); });
 			return;
 		}
 
-		unsigned char operation = kSet;
-		const auto    number = ProcessModifiersForGameSetting(a_value, operation);
+		std::optional<Operation> operation;
+		const auto               number = ReadSettingValue(a_value, operation);
 		if (!number.ok) {
 			REPORT("Cannot extract number from modifier>>{}", a_value);
 			return;
 		}
-		ForEachName(a_names,
-					[&](std::string a_name) { ProcessGameSettingForNumberedModifier(number.value, std::move(a_name), operation, a_value); });
-	}
-
-	NumberFromString<double> ProcessModifiersForGameSetting(std::string_view a_value, unsigned char& a_operation)
-	{
-		if (a_value.empty()) {
-			return { false, 0.0 };
-		}
-		const char first = a_value.front();
-		if (first >= '0' && first <= '9') {
-			return GetNumberFromString<double>(a_value);
-		}
-		switch (first) {
-		case '*':
-			a_operation = kMultiply;
-			break;
-		case '+':
-			a_operation = kAdd;
-			break;
-		case '-':
-			a_operation = kSubtract;
-			break;
-		case '/':
-			a_operation = kDivide;
-			break;
-		default:
-			LOG_DEBUG("Operation not supported for GameSetting>>{}", a_value);
-			return { false, 0.0 };
-		}
-		return GetNumberFromString<double>(a_value.substr(1));
-	}
-
-	void ProcessGameSettingForNumberedModifier(double a_number, std::string a_name, unsigned char& a_operation, std::string_view a_valueText)
-	{
-		qqSetting* const setting = GameSettings::GetSettingByName(a_name);
-		if (!setting) {
-			REPORT("Game setting with name {} doesn't exists.", a_name);
-			return;
-		}
-		const SettingType type = setting->GetType();
-		if (!IsNumberType(type)) {
-			REPORT("Setting {} is not a number but {} - cannot set a number value.", a_name, static_cast<int>(type));
-			return;
-		}
-		if (type == SettingType::kBool && a_operation != kSet) {
-			REPORT("--------------------------------Cannot apply calculation to bool in GameSetting>>{}.", a_name);
-			return;
-		}
-
-		const auto result = LimitForType(type, Calculate(a_operation, CurrentNumber(*setting), a_number), a_name, a_valueText);
-		if (!result) {
-			return;
-		}
-		if (Store(*setting, type, *result)) {
-			setting->NotifyValueChanged();
-		}
-		RE::NotifySettingChanged(reinterpret_cast<RE::Setting*>(setting));
-		LOG_DEBUG("Game setting set - name>>{},Modifier>>{}", a_name, *result);
-	}
-
-	void ProcessGameSettingForStringModifier(std::string a_name, std::string_view& a_text)
-	{
-		qqSetting* const setting = GameSettings::GetSettingByName(a_name);
-		if (!setting) {
-			REPORT("Game setting with name {} doesn't exists.", a_name);
-			return;
-		}
-		const SettingType type = setting->GetType();
-		if (type != SettingType::kString) {
-			REPORT("Setting {} is not a string but {} - cannot set a string value.", a_name, static_cast<int>(type));
-			return;
-		}
-		setting->SetString(a_text);
+		ForEachName(a_names, [&](const std::string& a_name) { SetNumber(number.value, a_name, operation, a_value); });
 	}
 } // namespace Input::GameSettingsProcessing

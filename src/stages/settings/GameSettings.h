@@ -26,25 +26,20 @@ namespace GameSettings
 		kOther = 9,
 	};
 
-	// The plugin's view of one game setting object: the game's record and what the plugin asks of it.
-	struct qqSetting : RE::Setting
-	{
-		[[nodiscard]] SettingType GetType() const noexcept;
-		void                      SetString(std::string_view& a_text);
-	};
-	static_assert(sizeof(qqSetting) == sizeof(RE::Setting));
+	// A setting's type, read from the first letter of its name as the game does.
+	[[nodiscard]] SettingType TypeOf(const RE::Setting& a_setting) noexcept;
+	// Points a string setting at a game-heap copy of a_text and tells the game.
+	void SetString(RE::Setting& a_setting, std::string_view a_text);
 
 	inline RE::SettingCollection* Collection = nullptr;
 
-	void                     Init();
-	[[nodiscard]] qqSetting* GetSettingByName(const std::string& a_name);
+	void                       Init();
+	[[nodiscard]] RE::Setting* GetSettingByName(const std::string& a_name);
 } // namespace GameSettings
 
 namespace Input::GameSettingsProcessing
 {
-	void                                   ProcessGameSettingsLine(std::string_view a_names, std::string_view a_value);
-	[[nodiscard]] NumberFromString<double> ProcessModifiersForGameSetting(std::string_view a_value, unsigned char& a_operation);
-	// a_valueText is the value as the user wrote it, for the reports.
-	void ProcessGameSettingForNumberedModifier(double a_number, std::string a_name, unsigned char& a_operation, std::string_view a_valueText);
-	void ProcessGameSettingForStringModifier(std::string a_name, std::string_view& a_text);
+	// One line of the GameSettings section: a ","-list of setting names and a quoted text or a number,
+	// the number after an optional operation.
+	void ProcessGameSettingsLine(std::string_view a_names, std::string_view a_value);
 } // namespace Input::GameSettingsProcessing
