@@ -9,6 +9,7 @@
 #include "foundation/Values.h"
 #include "stages/lists/ConditionItems.h"
 #include "stages/lists/Conditions.h"
+#include "stages/lists/EntryFields.h"
 
 namespace Input::ConditionForm
 {
@@ -83,20 +84,13 @@ namespace Input::ConditionForm
 	EntryFromString GetFromString(std::string_view a_entry)
 	{
 		EntryFromString entry;
-		const auto      colon = a_entry.find(':');
-		if (colon == std::string_view::npos) {
-			REPORT("COND form::No properties for form>>{}", a_entry);
+		// A refused "~" and the type check leave only a condition form; a bad item number is not reported.
+		const auto read = Lists::ReadFormAndNumber<unsigned int>(a_entry, Lists::EntryWords{ "COND form", "" }, NoForm::kRefused,
+																 RE::BGSConditionForm::FORMTYPE);
+		if (!read) {
 			return entry;
 		}
-		const auto form = LookUpForm(a_entry.substr(0, colon), NoForm::kRefused, RE::BGSConditionForm::FORMTYPE);
-		if (!form.ok || !form.form || !form.form->Is(RE::BGSConditionForm::FORMTYPE)) {
-			return entry;
-		}
-		const auto number = GetNumberFromString<unsigned int>(a_entry.substr(colon + 1));
-		if (!number.ok) {
-			return entry;
-		}
-		entry.data = { static_cast<RE::BGSConditionForm*>(form.form), number.value };
+		entry.data = { static_cast<RE::BGSConditionForm*>(read->form), read->number };
 		entry.valid = true;
 		return entry;
 	}

@@ -6,44 +6,26 @@
 #include "foundation/FormLookup.h"
 #include "foundation/Log.h"
 #include "foundation/Values.h"
+#include "stages/lists/EntryFields.h"
 
 namespace Input
 {
 	namespace
 	{
+		using Lists::EntryWords;
+		using Lists::Fields;
+		using Lists::LeadingForm;
+		using Lists::ReadFormAndNumber;
 		using Lists::ZeroedRecord;
+
+		template <bool AllowNone>
+		constexpr NoForm kNoFormOf = AllowNone ? NoForm::kAllowed : NoForm::kRefused;
 
 		// The form identifier a log line shows; 0 for no form.
 		[[nodiscard]] std::uint32_t FormIDOf(const RE::TESForm* a_form) noexcept
 		{
 			return a_form ? a_form->GetFormID() : 0;
 		}
-
-		// The fields of one entry, cut at ":" from left to right; whatever follows the last field taken
-		// is the rest, ":" included.
-		class Fields
-		{
-		public:
-			explicit Fields(std::string_view a_entry) noexcept :
-				_rest(a_entry) {}
-
-			// The text up to the next ":", which is passed over; none when no ":" is left.
-			[[nodiscard]] std::optional<std::string_view> Next() noexcept
-			{
-				const auto colon = _rest.find(':');
-				if (colon == std::string_view::npos) {
-					return std::nullopt;
-				}
-				const auto field = _rest.substr(0, colon);
-				_rest.remove_prefix(colon + 1);
-				return field;
-			}
-
-			[[nodiscard]] std::string_view Rest() const noexcept { return _rest; }
-
-		private:
-			std::string_view _rest;
-		};
 	} // namespace
 
 	namespace PerkRankData
@@ -52,23 +34,12 @@ namespace Input
 		PerkRankDataKest GetFromString(std::string_view a_entry)
 		{
 			auto       result = ZeroedRecord<PerkRankDataKest>();
-			Fields     fields(a_entry);
-			const auto perkText = fields.Next();
-			if (!perkText) {
-				REPORT("Perk rank::No properties for form>>{}", a_entry);
+			const auto read = ReadFormAndNumber<signed char>(a_entry, EntryWords{ "Perk rank", "perk rank" }, kNoFormOf<AllowNone>, RE::FormType::Perk);
+			if (!read) {
 				return result;
 			}
-			const auto perk = LookUpForm(*perkText, AllowNone ? NoForm::kAllowed : NoForm::kRefused, RE::FormType::Perk);
-			if (!perk.ok) {
-				return result;
-			}
-			const auto rank = GetNumberFromString<signed char>(fields.Rest());
-			if (!rank.ok) {
-				REPORT("Perk rank::Cannot convert perk rank to a number>>{}", a_entry);
-				return result;
-			}
-			result.Data.perk = static_cast<RE::BGSPerk*>(perk.form);
-			result.Data.rank = rank.value;
+			result.Data.perk = static_cast<RE::BGSPerk*>(read->form);
+			result.Data.rank = read->number;
 			result.valid = true;
 			return result;
 		}
@@ -83,25 +54,14 @@ namespace Input
 		{
 			LOG_DEBUG("Faction rank init");
 			auto       result = ZeroedRecord<EntryFromString>();
-			Fields     fields(a_entry);
-			const auto factionText = fields.Next();
-			if (!factionText) {
-				REPORT("FACT::No properties for form>>{}", a_entry);
+			const auto read = ReadFormAndNumber<unsigned char>(a_entry, EntryWords{ "FACT", "Rank" }, kNoFormOf<AllowNone>, RE::FormType::Faction);
+			if (!read) {
 				return result;
 			}
-			const auto faction = LookUpForm(*factionText, AllowNone ? NoForm::kAllowed : NoForm::kRefused, RE::FormType::Faction);
-			if (!faction.ok) {
-				return result;
-			}
-			const auto rank = GetNumberFromString<unsigned char>(fields.Rest());
-			if (!rank.ok) {
-				REPORT("FACT::Cannot convert Rank to a number>>{}", a_entry);
-				return result;
-			}
-			result.Data.faction = static_cast<RE::TESFaction*>(faction.form);
-			result.Data.rank = static_cast<std::int8_t>(rank.value); // the rank byte as it stands
+			result.Data.faction = static_cast<RE::TESFaction*>(read->form);
+			result.Data.rank = static_cast<std::int8_t>(read->number); // the rank byte as it stands
 			result.valid = true;
-			LOG_DEBUG("new Faction elem,faction>>{:08X},rank>>{}", FormIDOf(faction.form), static_cast<int>(rank.value));
+			LOG_DEBUG("new Faction elem,faction>>{:08X},rank>>{}", FormIDOf(read->form), static_cast<int>(read->number));
 			return result;
 		}
 
@@ -115,25 +75,14 @@ namespace Input
 		{
 			LOG_DEBUG("Cont item init");
 			auto       result = ZeroedRecord<EntryFromString>();
-			Fields     fields(a_entry);
-			const auto itemText = fields.Next();
-			if (!itemText) {
-				REPORT("CONT::No properties for form>>{}", a_entry);
+			const auto read = ReadFormAndNumber<int>(a_entry, EntryWords{ "CONT", "count" }, kNoFormOf<AllowNone>, kAnyFormType);
+			if (!read) {
 				return result;
 			}
-			const auto item = LookUpForm(*itemText, AllowNone ? NoForm::kAllowed : NoForm::kRefused, kAnyFormType);
-			if (!item.ok) {
-				return result;
-			}
-			const auto count = GetNumberFromString<int>(fields.Rest());
-			if (!count.ok) {
-				REPORT("CONT::Cannot convert count to a number>>{}", a_entry);
-				return result;
-			}
-			result.Data.count = count.value;
-			result.Data.obj = item.form;
+			result.Data.count = read->number;
+			result.Data.obj = read->form;
 			result.valid = true;
-			LOG_DEBUG("new Container elem,formID>>{:08X},count>>{}", FormIDOf(item.form), count.value);
+			LOG_DEBUG("new Container elem,formID>>{:08X},count>>{}", FormIDOf(read->form), read->number);
 			return result;
 		}
 
@@ -148,13 +97,8 @@ namespace Input
 			LOG_DEBUG("Properties::EntryFromString init.");
 			auto       result = ZeroedRecord<EntryFromString>();
 			Fields     fields(a_entry);
-			const auto formText = fields.Next();
-			if (!formText) {
-				REPORT("Component data::No properties for form>>{}", a_entry);
-				return result;
-			}
-			const auto form = LookUpForm(*formText, AllowNone ? NoForm::kAllowed : NoForm::kRefused, kAnyFormType);
-			if (!form.ok) {
+			const auto form = LeadingForm(fields, a_entry, "Component data", kNoFormOf<AllowNone>, kAnyFormType);
+			if (!form) {
 				return result;
 			}
 			const auto valueText = fields.Next();
@@ -171,7 +115,7 @@ namespace Input
 			if (!second.ok) {
 				return result;
 			}
-			result.Data.first = form.form;
+			result.Data.first = form->form;
 			result.Data.second = second.form;
 			if constexpr (std::is_floating_point_v<Value>) {
 				result.Data.third.f = static_cast<float>(value.value);
@@ -192,23 +136,12 @@ namespace Input
 		{
 			LOG_DEBUG("TupleData init.");
 			auto       result = ZeroedRecord<TupleData>();
-			Fields     fields(a_entry);
-			const auto formText = fields.Next();
-			if (!formText) {
-				REPORT("Component data::No properties for form>>{}", a_entry);
+			const auto read = ReadFormAndNumber<unsigned int>(a_entry, EntryWords{ "Component data", "cound" }, kNoFormOf<AllowNone>, kAnyFormType);
+			if (!read) {
 				return result;
 			}
-			const auto form = LookUpForm(*formText, AllowNone ? NoForm::kAllowed : NoForm::kRefused, kAnyFormType);
-			if (!form.ok) {
-				return result;
-			}
-			const auto value = GetNumberFromString<unsigned int>(fields.Rest());
-			if (!value.ok) {
-				REPORT("Component data::Cannot convert cound to a number>>{}", a_entry);
-				return result;
-			}
-			result.Data.first = form.form;
-			result.Data.third.i = value.value;
+			result.Data.first = read->form;
+			result.Data.third.i = read->number;
 			result.valid = true;
 			return result;
 		}
@@ -243,13 +176,8 @@ namespace Input
 			LOG_DEBUG("SMQN init");
 			auto       result = ZeroedRecord<EntryFromString>();
 			Fields     fields(a_entry);
-			const auto questText = fields.Next();
-			if (!questText) {
-				REPORT("SMQN::No properties for form>>{}", a_entry);
-				return result;
-			}
-			const auto quest = LookUpForm(*questText, NoForm::kRefused, RE::FormType::Quest);
-			if (!quest.ok) {
+			const auto quest = LeadingForm(fields, a_entry, "SMQN", NoForm::kRefused, RE::FormType::Quest);
+			if (!quest) {
 				return result;
 			}
 
@@ -278,10 +206,10 @@ namespace Input
 				result.Data.position = position.value;
 				LOG_DEBUG("Setting position for insert>>{}", position.value);
 			}
-			result.Data.quest = static_cast<RE::TESQuest*>(quest.form);
+			result.Data.quest = static_cast<RE::TESQuest*>(quest->form);
 			result.Data.hours = hours.value;
 			result.valid = true;
-			LOG_DEBUG("new SMQN entry,quest>>{:08X},hours>>{}", FormIDOf(quest.form), hours.value);
+			LOG_DEBUG("new SMQN entry,quest>>{:08X},hours>>{}", FormIDOf(quest->form), hours.value);
 			return result;
 		}
 
@@ -303,13 +231,8 @@ namespace Input
 			LOG_DEBUG("OMOD init");
 			auto       result = ZeroedRecord<EntryFromString>();
 			Fields     fields(a_entry);
-			const auto modText = fields.Next();
-			if (!modText) {
-				REPORT("OMOD::No properties for form>>{}", a_entry);
-				return result;
-			}
-			const auto mod = LookUpForm(*modText, AllowNone ? NoForm::kAllowed : NoForm::kRefused, RE::FormType::ObjectModification);
-			if (!mod.ok) {
+			const auto mod = LeadingForm(fields, a_entry, "OMOD", kNoFormOf<AllowNone>, RE::FormType::ObjectModification);
+			if (!mod) {
 				return result;
 			}
 			const auto levelText = fields.Next();
@@ -337,11 +260,11 @@ namespace Input
 				REPORT("OMOD::Cannot convert dontuseall to a number>>{}", a_entry);
 				return result;
 			}
-			result.Data.mod = static_cast<RE::BGSMod::Attachment::Mod*>(mod.form);
+			result.Data.mod = static_cast<RE::BGSMod::Attachment::Mod*>(mod->form);
 			result.Data.level = level.value;
 			result.Data.flags = static_cast<std::uint8_t>((optional.value ? kOptional : 0) | (dontUseAll.value ? kDontUseAll : 0));
 			result.valid = true;
-			LOG_DEBUG("New OMOD, Mod>>{:08X},level>>{},optional>{},DontUseAll>{}", FormIDOf(mod.form), static_cast<int>(level.value),
+			LOG_DEBUG("New OMOD, Mod>>{:08X},level>>{},optional>{},DontUseAll>{}", FormIDOf(mod->form), static_cast<int>(level.value),
 					  result.Data.flags & kOptional, (result.Data.flags & kDontUseAll) >> 1);
 			return result;
 		}

@@ -18,6 +18,7 @@
 #include "foundation/Values.h"
 #include "stages/lists/ConditionItems.h"
 #include "stages/lists/Conditions.h"
+#include "stages/lists/EntryFields.h"
 #include "stages/lists/RecentLookups.h"
 
 namespace Input::LeveledLists
@@ -152,16 +153,12 @@ namespace Input::LeveledLists
 	{
 		DecodedLeveledObject decoded;
 		LOG_DEBUG("INIT leveled object.");
-		const auto colon = a_text.find(':');
-		if (colon == std::string_view::npos) {
-			REPORT("LVL Object::No properties for form>>{}", a_text);
+		Lists::Fields fields(a_text);
+		const auto    form = Lists::LeadingForm(fields, a_text, "LVL Object", NoForm::kRefused, kAnyFormType);
+		if (!form) {
 			return decoded;
 		}
-		const auto form = LookUpForm(a_text.substr(0, colon), NoForm::kRefused, kAnyFormType);
-		if (!form.ok || !form.form) {
-			return decoded;
-		}
-		std::string_view rest = a_text.substr(colon + 1);
+		std::string_view rest = fields.Rest();
 		const auto       level = TakeField(rest, a_text, kLevelMessages);
 		if (!level) {
 			return decoded;
@@ -175,13 +172,13 @@ namespace Input::LeveledLists
 			REPORT("LVL Object::Cannot convert chance to float>>{}, Modifier>>{}", rest, a_text);
 			return decoded;
 		}
-		decoded.data.form = form.form;
+		decoded.data.form = form->form;
 		decoded.data.level = *level;
 		decoded.data.count = *count;
 		decoded.data.chanceNone = chance.value;
 		decoded.valid = true;
 		LOG_DEBUG("Extracted LeveledObject, level>>{},count>>{},form>>{:08X},chanceNone>>{}", decoded.data.level, decoded.data.count,
-				  form.form->GetFormID(), decoded.data.chanceNone);
+				  form->form->GetFormID(), decoded.data.chanceNone);
 		return decoded;
 	}
 

@@ -10,6 +10,7 @@
 
 #include "foundation/FormLookup.h"
 #include "foundation/Log.h"
+#include "stages/lists/EntryFields.h"
 #include "stages/lists/ListElements.h"
 
 namespace Input::Message
@@ -93,12 +94,12 @@ namespace Input::Message
 	EntryFromString GetFromString(std::string_view a_entry)
 	{
 		EntryFromString entry;
-		const auto      colon = a_entry.find(':');
-		if (colon == std::string_view::npos) {
-			REPORT("MSGBUTT::No properties for form>>{}", a_entry);
+		Lists::Fields   fields(a_entry);
+		const auto      quotedField = Lists::FirstField(fields, a_entry, "MSGBUTT");
+		if (!quotedField) {
 			return entry;
 		}
-		const auto quoted = a_entry.substr(0, colon);
+		const auto quoted = *quotedField;
 		if (!CheckQuotedText(a_entry, quoted)) {
 			return entry;
 		}
@@ -108,7 +109,7 @@ namespace Input::Message
 		*std::ranges::copy(inner, text).out = '\0';
 		AssignPooled(entry.Data.text, text);
 
-		const auto found = LookUpForm(a_entry.substr(colon + 1), NoForm::kAllowed, kPlacedReference);
+		const auto found = LookUpForm(fields.Rest(), NoForm::kAllowed, kPlacedReference);
 		if (found.ok && found.form) {
 			entry.Data.reference = static_cast<RE::TESObjectREFR*>(found.form);
 			LOG_DEBUG("New message button text>>{},ref>>{:08X}", inner, found.form->GetFormID());
