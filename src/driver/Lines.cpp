@@ -110,7 +110,7 @@ namespace Input
 				LOG_DEBUG("No forms left after filters.");
 				return;
 			}
-			_ProcessModifiersForVectorHelper(a_section, a_forms, a_modifiers);
+			DispatchModifiersToForms(a_section, a_forms, a_modifiers);
 		}
 
 		void ProcessCustomFilterTarget(Section a_section, std::string_view a_name, std::string_view& a_modifiers)
@@ -125,7 +125,7 @@ namespace Input
 				return;
 			}
 			LOG_DEBUG("Found filter,forms>>{}", filter->forms.size());
-			_ProcessModifiersForVectorHelper(a_section, filter->forms, a_modifiers);
+			DispatchModifiersToForms(a_section, filter->forms, a_modifiers);
 		}
 
 		void ProcessSingleFormTarget(Section a_section, std::string_view a_target, std::string_view& a_modifiers)
@@ -135,7 +135,7 @@ namespace Input
 				return;
 			}
 			LOG_DEBUG("Modifier section from the line>>{}", a_modifiers);
-			_ProcessModifiersForFormHelper(a_section, result, a_modifiers);
+			DispatchModifiersToForm(a_section, result, a_modifiers);
 		}
 
 		void DispatchByTarget(Section a_section, std::string_view a_target, std::string_view& a_modifiers)
@@ -303,7 +303,7 @@ namespace Input
 		}
 	} // namespace
 
-	void _ProcessModifiersForFormHelper(Section a_section, TESFormResult& a_form, std::string_view& a_modifiers)
+	void DispatchModifiersToForm(Section a_section, TESFormResult& a_form, std::string_view& a_modifiers)
 	{
 		RE::TESForm* const form = a_form.form;
 		const bool         dispatched = VisitSection<IsDispatchedHere>(a_section, [&]<class T>() {
@@ -329,7 +329,7 @@ namespace Input
 		REPORT("Current section is undefined>>{}", a_section);
 	}
 
-	void _ProcessModifiersForVectorHelper(Section a_section, std::vector<RE::TESForm*>& a_forms, std::string_view& a_modifiers)
+	void DispatchModifiersToForms(Section a_section, std::vector<RE::TESForm*>& a_forms, std::string_view& a_modifiers)
 	{
 		const bool dispatched = VisitSection<IsDispatchedHere>(a_section, [&]<class T>() {
 			auto forms = FormsAs<T>(a_forms);

@@ -39,13 +39,13 @@ namespace
 	{
 		switch (a_op) {
 		case Op::Add:
-			return NonForm::_AddRemoveInsert(a_list, a_value, NonForm::Add, a_parser);
+			return NonForm::ApplyToEntries(a_list, a_value, NonForm::Add, a_parser);
 		case Op::Remove:
-			return NonForm::_AddRemoveInsert(a_list, a_value, NonForm::Remove, a_parser);
+			return NonForm::ApplyToEntries(a_list, a_value, NonForm::Remove, a_parser);
 		case Op::Replace:
-			return NonForm::_ReplaceInArray(a_list, a_value, NonForm::Replace, a_parser);
+			return NonForm::ReplaceEntries(a_list, a_value, NonForm::Replace, a_parser);
 		case Op::Clear:
-			return NonForm::_Clear(a_list);
+			return NonForm::ClearEntries(a_list);
 		case Op::Insert:
 			FAIL() << "only quest-node entries are inserted";
 		}
@@ -194,7 +194,7 @@ namespace
 		[](ListWorld& a_world) { return RenderList(QuestEntries(a_world), [&](const BGSStoryManagerQuestNode::QuestEntry& a_entry) { return fmt::format("{}:{}", a_world.Name(a_entry.quest), FloatText(a_entry.hours)); }); },
 		[](ListWorld& a_world, Op a_op, std::string_view a_value) {
 			if (a_op == Op::Insert) {
-				NonForm::_AddRemoveInsert(QuestEntries(a_world), a_value, NonForm::Insert, Input::StoryManagerQuestNode::GetFromString<true>);
+				NonForm::ApplyToEntries(QuestEntries(a_world), a_value, NonForm::Insert, Input::StoryManagerQuestNode::GetFromString<true>);
 			} else {
 				ApplyEntryOp(QuestEntries(a_world), a_op, a_value, Input::StoryManagerQuestNode::GetFromString<false>);
 			}
@@ -656,8 +656,8 @@ namespace
 	TEST(EntryListFrame, AnEntryWhoseElementIsNamedDataInLowerCase)
 	{
 		ListWorld world(Holder("NPC", { { "perks", ListJson(kPerks, "PerkA:1") } }));
-		NonForm::_AddRemoveInsert(Npc(world).perks, "PerkB:2,x", NonForm::Add, ParseLowerCase);
-		NonForm::_ReplaceInArray(Npc(world).perks, "PerkA:1,PerkA:3", NonForm::Replace, ParseLowerCase);
+		NonForm::ApplyToEntries(Npc(world).perks, "PerkB:2,x", NonForm::Add, ParseLowerCase);
+		NonForm::ReplaceEntries(Npc(world).perks, "PerkA:1,PerkA:3", NonForm::Replace, ParseLowerCase);
 		EXPECT_EQ(kPerks.render(world), "PerkA:3,PerkB:2");
 	}
 

@@ -118,7 +118,7 @@ namespace
 			auto             forms = Pair(row.type);
 			auto             section = static_cast<Input::Section>(row.section);
 			std::string_view modifiers = "a(1)|b(2)";
-			Input::_ProcessModifiersForVectorHelper(section, forms, modifiers);
+			Input::DispatchModifiersToForms(section, forms, modifiers);
 			// Form by form: both modifiers reach the first form before the second is touched.
 			const std::vector<std::string> expected{ UnknownOn(row.signature, forms[0]), UnknownOn(row.signature, forms[0]),
 													 UnknownOn(row.signature, forms[1]), UnknownOn(row.signature, forms[1]) };
@@ -139,7 +139,7 @@ namespace
 			std::vector<RE::TESForm*> forms{ Form("Ref1") };
 			auto                      section = static_cast<Input::Section>(c.section);
 			std::string_view          modifiers = "a(1)";
-			Input::_ProcessModifiersForVectorHelper(section, forms, modifiers);
+			Input::DispatchModifiersToForms(section, forms, modifiers);
 			EXPECT_EQ(Console().back(), std::string("ERROR - ") + c.report) << "reported outside a file run";
 			EXPECT_TRUE(Logged(c.report));
 		}
@@ -150,7 +150,7 @@ namespace
 		std::vector<RE::TESForm*> forms{ Form("Armor1"), Form("Weapon1"), Form("Armor2") };
 		auto                      section = static_cast<Input::Section>(34);
 		std::string_view          modifiers = "a(1)";
-		Input::_ProcessModifiersForVectorHelper(section, forms, modifiers);
+		Input::DispatchModifiersToForms(section, forms, modifiers);
 		EXPECT_EQ(Console(), (std::vector<std::string>{ UnknownOn("ARMO", forms[0]), UnknownOn("ARMO", forms[2]) }));
 		EXPECT_TRUE(Logged(fmt::format("Form {:08X} of type 48 is not of the section's type - skipped.", forms[1]->GetFormID())));
 	}

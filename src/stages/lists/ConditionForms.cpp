@@ -121,7 +121,7 @@ namespace Input::ConditionForm
 
 namespace Input::ArrayNonForm
 {
-	void _AddRemoveInsert(RE::BGSConditionForm* a_target, std::string_view a_value)
+	void ApplyToEntries(RE::BGSConditionForm* a_target, std::string_view a_value)
 	{
 		ForEachPiece(a_value, ',', [&](std::string_view a_piece) {
 			const auto entry = ConditionForm::GetFromString(a_piece);

@@ -31,5 +31,5 @@ namespace Input::ConditionForm
 namespace Input::ArrayNonForm
 {
 	// "add_entry_from": each entry of a ","-list copied onto the target; invalid entries are skipped.
-	void _AddRemoveInsert(RE::BGSConditionForm* a_target, std::string_view a_value);
+	void ApplyToEntries(RE::BGSConditionForm* a_target, std::string_view a_value);
 } // namespace Input::ArrayNonForm

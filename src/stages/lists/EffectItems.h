@@ -10,8 +10,8 @@
 // "FireDamage:10:0:30:~:~:~" ("~" for no global). The value frame of the entry lists cuts a value at
 // every "," and hands each entry here:
 //
-//   ArrayNonForm::_AddRemoveInsert(spell->effects, value, EffectItem::AddToArray, EffectItem::GetFromString);
-//   ArrayNonForm::_ReplaceInArray(spell->effects, value, EffectItem::ReplaceInArray, EffectItem::GetFromString);
+//   ArrayNonForm::ApplyToEntries(spell->effects, value, EffectItem::AddToArray, EffectItem::GetFromString);
+//   ArrayNonForm::ReplaceEntries(spell->effects, value, EffectItem::ReplaceInArray, EffectItem::GetFromString);
 //   EffectItem::ClearArray(spell->effects);
 //
 // Items are matched by their magic effect alone. A removed or cleared item is always taken out of the

@@ -19,9 +19,9 @@
 // member). A value is cut at every "," into entries, each parsed by the kind's GetFromString (Entries.h)
 // and handed to the action; "old,new" replaces. For example, on an NPC:
 //
-//   ArrayNonForm::_AddRemoveInsert(npc->perks, value, ArrayNonForm::Add, PerkRankData::GetFromString<false>);
-//   ArrayNonForm::_ReplaceInArray(npc->properties, value, ArrayNonForm::Replace, Properties::GetFromString<false, float>);
-//   ArrayNonForm::_Clear(npc->inventory);
+//   ArrayNonForm::ApplyToEntries(npc->perks, value, ArrayNonForm::Add, PerkRankData::GetFromString<false>);
+//   ArrayNonForm::ReplaceEntries(npc->properties, value, ArrayNonForm::Replace, Properties::GetFromString<false, float>);
+//   ArrayNonForm::ClearEntries(npc->inventory);
 namespace Input::ElementOperators
 {
 	// Creates the missing list of a pointer-held family: an empty array in a game-heap block, stored in
@@ -50,7 +50,7 @@ namespace Input::ArrayNonForm
 	// Cuts the value at every ",", parses each piece and applies the action to each valid entry, in
 	// order. A refused piece is skipped (its parser has reported it).
 	template <class List, class Parsed>
-	void _AddRemoveInsert(List& a_list, std::string_view a_value, void (*a_action)(List&, DataOf<Parsed>&), Parsed (*a_parser)(std::string_view))
+	void ApplyToEntries(List& a_list, std::string_view a_value, void (*a_action)(List&, DataOf<Parsed>&), Parsed (*a_parser)(std::string_view))
 	{
 		ForEachPiece(a_value, ',', [&](std::string_view a_piece) {
 			Parsed entry = a_parser(a_piece);
@@ -64,7 +64,7 @@ namespace Input::ArrayNonForm
 
 	// "old,new": the first element equal to old takes new's fields in its place.
 	template <class List, class Parsed>
-	void _ReplaceInArray(List& a_list, std::string_view a_value, void (*a_replacer)(List&, DataOf<Parsed>&, DataOf<Parsed>&), Parsed (*a_parser)(std::string_view))
+	void ReplaceEntries(List& a_list, std::string_view a_value, void (*a_replacer)(List&, DataOf<Parsed>&, DataOf<Parsed>&), Parsed (*a_parser)(std::string_view))
 	{
 		const auto comma = a_value.find(',');
 		if (comma == std::string_view::npos) {
@@ -174,7 +174,7 @@ namespace Input::ArrayNonForm
 
 	// Count 0; the storage and its capacity stay.
 	template <class T>
-	void _Clear(RE::BSTArray<T>& a_list)
+	void ClearEntries(RE::BSTArray<T>& a_list)
 	{
 		LOG_DEBUG("Clearing");
 		if (!a_list.empty()) {
@@ -183,10 +183,10 @@ namespace Input::ArrayNonForm
 	}
 
 	template <class T>
-	void _Clear(RE::BSTArray<T>*& a_list)
+	void ClearEntries(RE::BSTArray<T>*& a_list)
 	{
 		if (a_list) {
-			_Clear(*a_list);
+			ClearEntries(*a_list);
 		} else {
 			LOG_DEBUG("Clearing");
 		}

@@ -110,13 +110,13 @@ namespace Input::ProcessModifiers
 		case "name"_h:
 			return SFString::Set(a_form->fullName, ModifierText(a_value));
 		case "incl_add"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->includes, ModifierText(a_value), ArrayNonForm::Add, ObjectModification::GetFromString<false>);
+			return ArrayNonForm::ApplyToEntries(a_form->includes, ModifierText(a_value), ArrayNonForm::Add, ObjectModification::GetFromString<false>);
 		case "incl_rmv"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->includes, ModifierText(a_value), ArrayNonForm::Remove, ObjectModification::GetFromString<false>);
+			return ArrayNonForm::ApplyToEntries(a_form->includes, ModifierText(a_value), ArrayNonForm::Remove, ObjectModification::GetFromString<false>);
 		case "incl_rpl"_h:
-			return ArrayNonForm::_ReplaceInArray(a_form->includes, ModifierText(a_value), ArrayNonForm::Replace, ObjectModification::GetFromString<false>);
+			return ArrayNonForm::ReplaceEntries(a_form->includes, ModifierText(a_value), ArrayNonForm::Replace, ObjectModification::GetFromString<false>);
 		case "incl_clr"_h:
-			return ArrayNonForm::_Clear(a_form->includes);
+			return ArrayNonForm::ClearEntries(a_form->includes);
 		default:
 			return ReportUnknownModifier(*a_form);
 		}

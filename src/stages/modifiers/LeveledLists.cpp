@@ -39,7 +39,7 @@ namespace Input
 			return;
 		case "rpl"_h:
 			if (a_stored.EntriesCopiedOrValid(a_form)) {
-				ArrayNonForm::_ReplaceInArray(a_stored, a_value, ReplaceInArray, GetLeveledObjectFromModifier);
+				ArrayNonForm::ReplaceEntries(a_stored, a_value, ReplaceInArray, GetLeveledObjectFromModifier);
 			}
 			return;
 		case "set_flag"_h:

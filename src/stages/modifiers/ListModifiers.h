@@ -45,16 +45,16 @@ namespace Input::ProcessModifiers
 		constexpr auto parser = ContainerItem::GetFromString<false>;
 		switch (a_hash) {
 		case "item_add"_h:
-			ArrayNonForm::_AddRemoveInsert(a_inventory, a_value, ArrayNonForm::Add, parser);
+			ArrayNonForm::ApplyToEntries(a_inventory, a_value, ArrayNonForm::Add, parser);
 			return true;
 		case "item_rmv"_h:
-			ArrayNonForm::_AddRemoveInsert(a_inventory, a_value, ArrayNonForm::Remove, parser);
+			ArrayNonForm::ApplyToEntries(a_inventory, a_value, ArrayNonForm::Remove, parser);
 			return true;
 		case "item_rpl"_h:
-			ArrayNonForm::_ReplaceInArray(a_inventory, a_value, ArrayNonForm::Replace, parser);
+			ArrayNonForm::ReplaceEntries(a_inventory, a_value, ArrayNonForm::Replace, parser);
 			return true;
 		case "item_clr"_h:
-			ArrayNonForm::_Clear(a_inventory);
+			ArrayNonForm::ClearEntries(a_inventory);
 			return true;
 		default:
 			return false;
@@ -69,24 +69,24 @@ namespace Input::ProcessModifiers
 		constexpr auto parser = Properties::GetFromString<false, float>;
 		switch (a_hash) {
 		case "prop_add"_h:
-			ArrayNonForm::_AddRemoveInsert(a_properties, a_value, ArrayNonForm::Add, parser);
+			ArrayNonForm::ApplyToEntries(a_properties, a_value, ArrayNonForm::Add, parser);
 			return true;
 		case "prop_rmv"_h:
 			if (!a_properties) {
 				LOG_DEBUG("Property array in {:08X} doesn't exist for item to be removed.", a_form.GetFormID());
 				return true;
 			}
-			ArrayNonForm::_AddRemoveInsert(a_properties, a_value, ArrayNonForm::Remove, parser);
+			ArrayNonForm::ApplyToEntries(a_properties, a_value, ArrayNonForm::Remove, parser);
 			return true;
 		case "prop_rpl"_h:
-			ArrayNonForm::_ReplaceInArray(a_properties, a_value, ArrayNonForm::Replace, parser);
+			ArrayNonForm::ReplaceEntries(a_properties, a_value, ArrayNonForm::Replace, parser);
 			return true;
 		case "prop_clr"_h:
 			if (!a_properties) {
 				LOG_DEBUG("Property array in {:08X} doesn't exist to be cleared.", a_form.GetFormID());
 				return true;
 			}
-			ArrayNonForm::_Clear(a_properties);
+			ArrayNonForm::ClearEntries(a_properties);
 			return true;
 		default:
 			return false;

@@ -28,13 +28,13 @@ namespace Input::ProcessModifiers
 		{
 			switch (a_hash) {
 			case "add_effect"_h:
-				ArrayNonForm::_AddRemoveInsert(a_effects, a_value, EffectItem::AddToArray, EffectItem::GetFromString);
+				ArrayNonForm::ApplyToEntries(a_effects, a_value, EffectItem::AddToArray, EffectItem::GetFromString);
 				return true;
 			case "rmv_effect"_h:
-				ArrayNonForm::_AddRemoveInsert(a_effects, a_value, EffectItem::RemoveFromArray, EffectItem::GetFromString);
+				ArrayNonForm::ApplyToEntries(a_effects, a_value, EffectItem::RemoveFromArray, EffectItem::GetFromString);
 				return true;
 			case "rpl_effect"_h:
-				ArrayNonForm::_ReplaceInArray(a_effects, a_value, EffectItem::ReplaceInArray, EffectItem::GetFromString);
+				ArrayNonForm::ReplaceEntries(a_effects, a_value, EffectItem::ReplaceInArray, EffectItem::GetFromString);
 				return true;
 			case "clr_effect"_h:
 				EffectItem::ClearArray(a_effects);

@@ -66,21 +66,21 @@ namespace Input::ProcessModifiers
 		case "uns_flag_ab"_h:
 			return ProcessFlagModifierAlt<false>(actorData.actorFlags, a_value, NPC::ProcessFlagsForActorBaseData<false>);
 		case "add_perk"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->perks, a_value, ArrayNonForm::Add, PerkRankData::GetFromString<false>);
+			return ArrayNonForm::ApplyToEntries(a_form->perks, a_value, ArrayNonForm::Add, PerkRankData::GetFromString<false>);
 		case "rmv_perk"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->perks, a_value, ArrayNonForm::Remove, PerkRankData::GetFromString<false>);
+			return ArrayNonForm::ApplyToEntries(a_form->perks, a_value, ArrayNonForm::Remove, PerkRankData::GetFromString<false>);
 		case "rpl_perk"_h:
-			return ArrayNonForm::_ReplaceInArray(a_form->perks, a_value, ArrayNonForm::Replace, PerkRankData::GetFromString<false>);
+			return ArrayNonForm::ReplaceEntries(a_form->perks, a_value, ArrayNonForm::Replace, PerkRankData::GetFromString<false>);
 		case "clr_perk"_h:
-			return ArrayNonForm::_Clear(a_form->perks);
+			return ArrayNonForm::ClearEntries(a_form->perks);
 		case "add_fact"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->factions, a_value, ArrayNonForm::Add, Factions::GetFromString<false>);
+			return ArrayNonForm::ApplyToEntries(a_form->factions, a_value, ArrayNonForm::Add, Factions::GetFromString<false>);
 		case "rmv_fact"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->factions, a_value, ArrayNonForm::Remove, Factions::GetFromString<false>);
+			return ArrayNonForm::ApplyToEntries(a_form->factions, a_value, ArrayNonForm::Remove, Factions::GetFromString<false>);
 		case "rpl_fact"_h:
-			return ArrayNonForm::_ReplaceInArray(a_form->factions, a_value, ArrayNonForm::Replace, Factions::GetFromString<false>);
+			return ArrayNonForm::ReplaceEntries(a_form->factions, a_value, ArrayNonForm::Replace, Factions::GetFromString<false>);
 		case "clr_fact"_h:
-			return ArrayNonForm::_Clear(a_form->factions);
+			return ArrayNonForm::ClearEntries(a_form->factions);
 		case "add_hdpt"_h:
 			return Array::AddRemoveInArray(a_form->headParts, a_value, Array::PushToArray<RE::BGSHeadPart>, kHeadPart);
 		case "rmv_hdpt"_h:

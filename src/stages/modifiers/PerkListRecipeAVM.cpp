@@ -105,25 +105,25 @@ namespace Input::ProcessModifiers
 		case "cat"_h:
 			return ConstructibleObjects::SetCategory(a_form, a_value);
 		case "add_comp"_h:
-			return ArrayNonForm::_AddRemoveInsert(components, a_value, ArrayNonForm::Add, TUPLE::GetFromString<false>);
+			return ArrayNonForm::ApplyToEntries(components, a_value, ArrayNonForm::Add, TUPLE::GetFromString<false>);
 		case "rmv_comp"_h:
 			if (!components) {
 				LOG_DEBUG("Components array in {:08X} doesn't exist for item to be removed.", id);
 				return;
 			}
-			return ArrayNonForm::_AddRemoveInsert(components, a_value, ArrayNonForm::Remove, TUPLE::GetFromString<false>);
+			return ArrayNonForm::ApplyToEntries(components, a_value, ArrayNonForm::Remove, TUPLE::GetFromString<false>);
 		case "rpl_comp"_h:
 			if (!components) {
 				LOG_DEBUG("Components array in {:08X} doesn't exist for item to be replaced", id);
 				return;
 			}
-			return ArrayNonForm::_ReplaceInArray(components, a_value, ArrayNonForm::Replace, TUPLE::GetFromString<false>);
+			return ArrayNonForm::ReplaceEntries(components, a_value, ArrayNonForm::Replace, TUPLE::GetFromString<false>);
 		case "clr_comp"_h:
 			if (!components) {
 				LOG_DEBUG("Components array in {:08X} doesn't exist to be cleared.", id);
 				return;
 			}
-			return ArrayNonForm::_Clear(components);
+			return ArrayNonForm::ClearEntries(components);
 		default:
 			return ReportUnknownModifier(*a_form);
 		}

@@ -52,7 +52,7 @@ namespace Input::ProcessModifiers
 	{
 		switch (a_hash) {
 		case "add_but"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->buttons, ModifierText(a_value), Message::AddToArray, Message::GetFromString);
+			return ArrayNonForm::ApplyToEntries(a_form->buttons, ModifierText(a_value), Message::AddToArray, Message::GetFromString);
 		case "own_qst"_h:
 			return SetFormFromModifier(a_form->ownerQuest, a_value);
 		case "dspl_time"_h:
@@ -74,7 +74,7 @@ namespace Input::ProcessModifiers
 			Condition::AddConditionsToConditionArray(a_form->conditions, ModifierText(a_value));
 			return;
 		case "add_entry_from"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form, ModifierText(a_value));
+			return ArrayNonForm::ApplyToEntries(a_form, ModifierText(a_value));
 		default:
 			return ReportUnknownModifier(*a_form);
 		}
@@ -105,15 +105,15 @@ namespace Input::ProcessModifiers
 		case "num_qsts_to_run"_h:
 			return ApplyMemberNumberMofidier(a_value, a_form->numQuestsToRun);
 		case "add_entr"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->quests, ModifierText(a_value), ArrayNonForm::Add, GetFromString<false>);
+			return ArrayNonForm::ApplyToEntries(a_form->quests, ModifierText(a_value), ArrayNonForm::Add, GetFromString<false>);
 		case "rmv_entr"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->quests, ModifierText(a_value), ArrayNonForm::Remove, GetFromString<false>);
+			return ArrayNonForm::ApplyToEntries(a_form->quests, ModifierText(a_value), ArrayNonForm::Remove, GetFromString<false>);
 		case "ins_entr"_h:
-			return ArrayNonForm::_AddRemoveInsert(a_form->quests, ModifierText(a_value), ArrayNonForm::Insert, GetFromString<true>);
+			return ArrayNonForm::ApplyToEntries(a_form->quests, ModifierText(a_value), ArrayNonForm::Insert, GetFromString<true>);
 		case "rpl_entr"_h:
-			return ArrayNonForm::_ReplaceInArray(a_form->quests, ModifierText(a_value), ArrayNonForm::Replace, GetFromString<false>);
+			return ArrayNonForm::ReplaceEntries(a_form->quests, ModifierText(a_value), ArrayNonForm::Replace, GetFromString<false>);
 		case "clr_entr"_h:
-			return ArrayNonForm::_Clear(a_form->quests);
+			return ArrayNonForm::ClearEntries(a_form->quests);
 		default:
 			return ReportUnknownModifier(*a_form);
 		}

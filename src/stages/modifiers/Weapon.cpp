@@ -130,25 +130,25 @@ namespace Input::ProcessModifiers
 			const auto id = a_weapon.GetFormID();
 			switch (a_hash) {
 			case "add_dmgt"_h:
-				return ArrayNonForm::_AddRemoveInsert(types, a_value, ArrayNonForm::Add, TUPLE::GetFromString<false>);
+				return ArrayNonForm::ApplyToEntries(types, a_value, ArrayNonForm::Add, TUPLE::GetFromString<false>);
 			case "rmv_dmgt"_h:
 				if (!types) {
 					LOG_DEBUG("DamageType array in {:08X} doesn't exist for item to be removed.", id);
 					return;
 				}
-				return ArrayNonForm::_AddRemoveInsert(types, a_value, ArrayNonForm::Remove, TUPLE::GetFromString<false>);
+				return ArrayNonForm::ApplyToEntries(types, a_value, ArrayNonForm::Remove, TUPLE::GetFromString<false>);
 			case "rpl_dmgt"_h:
 				if (!types) {
 					LOG_DEBUG("Damage type array in {:08X} doesn't exist for item to be replaced", id);
 					return;
 				}
-				return ArrayNonForm::_ReplaceInArray(types, a_value, ArrayNonForm::Replace, TUPLE::GetFromString<false>);
+				return ArrayNonForm::ReplaceEntries(types, a_value, ArrayNonForm::Replace, TUPLE::GetFromString<false>);
 			default:
 				if (!types) {
 					LOG_DEBUG("Damage type array in {:08X} doesn't exist to be cleared.", id);
 					return;
 				}
-				return ArrayNonForm::_Clear(types);
+				return ArrayNonForm::ClearEntries(types);
 			}
 		}
 
