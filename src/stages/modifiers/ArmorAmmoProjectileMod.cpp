@@ -109,16 +109,10 @@ namespace Input::ProcessModifiers
 			return SFString::Set(a_form->model, ModifierText(a_value));
 		case "name"_h:
 			return SFString::Set(a_form->fullName, ModifierText(a_value));
-		case "incl_add"_h:
-			return ArrayNonForm::ApplyToEntries(a_form->includes, ModifierText(a_value), ArrayNonForm::Add, ObjectModification::GetFromString<false>);
-		case "incl_rmv"_h:
-			return ArrayNonForm::ApplyToEntries(a_form->includes, ModifierText(a_value), ArrayNonForm::Remove, ObjectModification::GetFromString<false>);
-		case "incl_rpl"_h:
-			return ArrayNonForm::ReplaceEntries(a_form->includes, ModifierText(a_value), ArrayNonForm::Replace, ObjectModification::GetFromString<false>);
-		case "incl_clr"_h:
-			return ArrayNonForm::ClearEntries(a_form->includes);
 		default:
-			return ReportUnknownModifier(*a_form);
+			if (!ApplyListModifier(families::kIncludes, a_hash, a_form->includes, ModifierText(a_value), *a_form)) {
+				ReportUnknownModifier(*a_form);
+			}
 		}
 	}
 

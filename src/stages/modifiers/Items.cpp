@@ -86,7 +86,7 @@ namespace Input::ProcessModifiers
 			return SetFormFromModifier(a_form->displayFilter, a_value);
 		default:
 			if (!ApplyPlacedObjectModifier(a_hash, a_value, *a_form) &&
-				!ApplyInventoryModifier(a_hash, a_form->inventory, ModifierText(a_value))) {
+				!ApplyInventoryModifier(a_hash, *a_form, a_form->inventory, ModifierText(a_value))) {
 				ReportUnknownModifier(*a_form);
 			}
 		}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include <RE/Forms.h>
 
@@ -38,58 +39,96 @@ namespace Input::ProcessModifiers
 		}
 	}
 
-	// item_add, item_rmv, item_rpl and item_clr on the inventory of a container or an actor base.
-	[[nodiscard]] inline bool ApplyInventoryModifier(std::uint32_t a_hash, RE::BSTArray<RE::ContainerObject>& a_inventory, std::string_view a_value)
+	// The logs of an operation that finds no list on a form holding its list through a pointer, each
+	// naming the list ("<label> array in <form> doesn't exist ..."); an empty label lets the operation go
+	// on without one.
+	struct MissingListLabels
 	{
-		using namespace Input::literals;
-		constexpr auto parser = ContainerItem::GetFromString<false>;
-		switch (a_hash) {
-		case "item_add"_h:
-			ArrayNonForm::ApplyToEntries(a_inventory, a_value, ArrayNonForm::Add, parser);
-			return true;
-		case "item_rmv"_h:
-			ArrayNonForm::ApplyToEntries(a_inventory, a_value, ArrayNonForm::Remove, parser);
-			return true;
-		case "item_rpl"_h:
-			ArrayNonForm::ReplaceEntries(a_inventory, a_value, ArrayNonForm::Replace, parser);
-			return true;
-		case "item_clr"_h:
-			ArrayNonForm::ClearEntries(a_inventory);
-			return true;
-		default:
+		std::string_view remove;
+		std::string_view replace;
+		std::string_view clear;
+	};
+
+	// One family of record lists: the names of its add, remove, replace and clear modifiers, how one of
+	// its entries reads, and the logs of a pointer-held list that is missing.
+	template <class Parsed>
+	struct ListFamily
+	{
+		std::uint32_t add;
+		std::uint32_t remove;
+		std::uint32_t replace;
+		std::uint32_t clear;
+		Parsed (*parse)(std::string_view);
+		MissingListLabels missing{};
+	};
+
+	namespace detail
+	{
+		// True when a pointer-held list is missing and the operation is logged and goes no further.
+		template <class List>
+		[[nodiscard]] bool StopsForMissingList(const List& a_list, std::string_view a_label, std::string_view a_operation, const RE::TESForm& a_form)
+		{
+			if constexpr (std::is_pointer_v<List>) {
+				if (!a_list && !a_label.empty()) {
+					LOG_DEBUG("{} array in {:08X} doesn't exist {}", a_label, a_form.GetFormID(), a_operation);
+					return true;
+				}
+			}
 			return false;
 		}
+	} // namespace detail
+
+	// Applies the family's modifier a_hash names to a_list, the form's list (or its pointer to one: only
+	// an add creates a missing list); false for a name that is not one of the family's.
+	template <class List, class Parsed>
+	[[nodiscard]] bool ApplyListModifier(const ListFamily<Parsed>& a_family, std::uint32_t a_hash, List& a_list, std::string_view a_value, const RE::TESForm& a_form)
+	{
+		using detail::StopsForMissingList;
+		if (a_hash == a_family.add) {
+			ArrayNonForm::ApplyToEntries(a_list, a_value, ArrayNonForm::Add, a_family.parse);
+		} else if (a_hash == a_family.remove) {
+			if (!StopsForMissingList(a_list, a_family.missing.remove, "for item to be removed.", a_form)) {
+				ArrayNonForm::ApplyToEntries(a_list, a_value, ArrayNonForm::Remove, a_family.parse);
+			}
+		} else if (a_hash == a_family.replace) {
+			if (!StopsForMissingList(a_list, a_family.missing.replace, "for item to be replaced", a_form)) {
+				ArrayNonForm::ReplaceEntries(a_list, a_value, ArrayNonForm::Replace, a_family.parse);
+			}
+		} else if (a_hash == a_family.clear) {
+			if (!StopsForMissingList(a_list, a_family.missing.clear, "to be cleared.", a_form)) {
+				ArrayNonForm::ClearEntries(a_list);
+			}
+		} else {
+			return false;
+		}
+		return true;
 	}
 
-	// prop_add, prop_rmv, prop_rpl and prop_clr on a property list the form holds through a pointer;
-	// only an add creates a missing list.
-	[[nodiscard]] inline bool ApplyPropertyModifier(std::uint32_t a_hash, const RE::TESForm& a_form, RE::BSTArray<RE::PropertyTuple>*& a_properties, std::string_view a_value)
+	namespace families
 	{
 		using namespace Input::literals;
-		constexpr auto parser = Properties::GetFromString<false, float>;
-		switch (a_hash) {
-		case "prop_add"_h:
-			ArrayNonForm::ApplyToEntries(a_properties, a_value, ArrayNonForm::Add, parser);
-			return true;
-		case "prop_rmv"_h:
-			if (!a_properties) {
-				LOG_DEBUG("Property array in {:08X} doesn't exist for item to be removed.", a_form.GetFormID());
-				return true;
-			}
-			ArrayNonForm::ApplyToEntries(a_properties, a_value, ArrayNonForm::Remove, parser);
-			return true;
-		case "prop_rpl"_h:
-			ArrayNonForm::ReplaceEntries(a_properties, a_value, ArrayNonForm::Replace, parser);
-			return true;
-		case "prop_clr"_h:
-			if (!a_properties) {
-				LOG_DEBUG("Property array in {:08X} doesn't exist to be cleared.", a_form.GetFormID());
-				return true;
-			}
-			ArrayNonForm::ClearEntries(a_properties);
-			return true;
-		default:
-			return false;
-		}
+
+		inline constexpr ListFamily kInventory{ "item_add"_h, "item_rmv"_h, "item_rpl"_h, "item_clr"_h, ContainerItem::GetFromString<false> };
+		// Held through a pointer; a replace on a form without the list goes on and finds nothing.
+		inline constexpr ListFamily kProperties{ "prop_add"_h, "prop_rmv"_h, "prop_rpl"_h, "prop_clr"_h, Properties::GetFromString<false, float>, { "Property", "", "Property" } };
+		inline constexpr ListFamily kComponents{ "add_comp"_h, "rmv_comp"_h, "rpl_comp"_h, "clr_comp"_h, TUPLE::GetFromString<false>, { "Components", "Components", "Components" } };
+		inline constexpr ListFamily kDamageTypes{ "add_dmgt"_h, "rmv_dmgt"_h, "rpl_dmgt"_h, "clr_dmgt"_h, TUPLE::GetFromString<false>, { "DamageType", "Damage type", "Damage type" } };
+		inline constexpr ListFamily kPerks{ "add_perk"_h, "rmv_perk"_h, "rpl_perk"_h, "clr_perk"_h, PerkRankData::GetFromString<false> };
+		inline constexpr ListFamily kFactions{ "add_fact"_h, "rmv_fact"_h, "rpl_fact"_h, "clr_fact"_h, Factions::GetFromString<false> };
+		inline constexpr ListFamily kIncludes{ "incl_add"_h, "incl_rmv"_h, "incl_rpl"_h, "incl_clr"_h, ObjectModification::GetFromString<false> };
+		// The insert (ins_entr) is the quest node's own.
+		inline constexpr ListFamily kQuestEntries{ "add_entr"_h, "rmv_entr"_h, "rpl_entr"_h, "clr_entr"_h, StoryManagerQuestNode::GetFromString<false> };
+	} // namespace families
+
+	// item_add, item_rmv, item_rpl and item_clr on the inventory of a container or an actor base.
+	[[nodiscard]] inline bool ApplyInventoryModifier(std::uint32_t a_hash, const RE::TESForm& a_form, RE::BSTArray<RE::ContainerObject>& a_inventory, std::string_view a_value)
+	{
+		return ApplyListModifier(families::kInventory, a_hash, a_inventory, a_value, a_form);
+	}
+
+	// prop_add, prop_rmv, prop_rpl and prop_clr on a property list the form holds through a pointer.
+	[[nodiscard]] inline bool ApplyPropertyModifier(std::uint32_t a_hash, const RE::TESForm& a_form, RE::BSTArray<RE::PropertyTuple>*& a_properties, std::string_view a_value)
+	{
+		return ApplyListModifier(families::kProperties, a_hash, a_properties, a_value, a_form);
 	}
 } // namespace Input::ProcessModifiers

@@ -65,22 +65,6 @@ namespace Input::ProcessModifiers
 			return ProcessFlagModifierAlt<true>(actorData.actorFlags, a_value, NPC::ProcessFlagsForActorBaseData<true>);
 		case "uns_flag_ab"_h:
 			return ProcessFlagModifierAlt<false>(actorData.actorFlags, a_value, NPC::ProcessFlagsForActorBaseData<false>);
-		case "add_perk"_h:
-			return ArrayNonForm::ApplyToEntries(a_form->perks, a_value, ArrayNonForm::Add, PerkRankData::GetFromString<false>);
-		case "rmv_perk"_h:
-			return ArrayNonForm::ApplyToEntries(a_form->perks, a_value, ArrayNonForm::Remove, PerkRankData::GetFromString<false>);
-		case "rpl_perk"_h:
-			return ArrayNonForm::ReplaceEntries(a_form->perks, a_value, ArrayNonForm::Replace, PerkRankData::GetFromString<false>);
-		case "clr_perk"_h:
-			return ArrayNonForm::ClearEntries(a_form->perks);
-		case "add_fact"_h:
-			return ArrayNonForm::ApplyToEntries(a_form->factions, a_value, ArrayNonForm::Add, Factions::GetFromString<false>);
-		case "rmv_fact"_h:
-			return ArrayNonForm::ApplyToEntries(a_form->factions, a_value, ArrayNonForm::Remove, Factions::GetFromString<false>);
-		case "rpl_fact"_h:
-			return ArrayNonForm::ReplaceEntries(a_form->factions, a_value, ArrayNonForm::Replace, Factions::GetFromString<false>);
-		case "clr_fact"_h:
-			return ArrayNonForm::ClearEntries(a_form->factions);
 		case "add_hdpt"_h:
 			return Array::AddRemoveInArray(a_form->headParts, a_value, Array::PushToArray<RE::BGSHeadPart>, kHeadPart);
 		case "rmv_hdpt"_h:
@@ -90,8 +74,10 @@ namespace Input::ProcessModifiers
 		case "clr_hdpt"_h:
 			return a_form->headParts.clear();
 		default:
-			if (!ApplyKeywordModifier(a_hash, a_form->keywords, a_value) &&
-				!ApplyInventoryModifier(a_hash, a_form->inventory, a_value) &&
+			if (!ApplyListModifier(families::kPerks, a_hash, a_form->perks, a_value, *a_form) &&
+				!ApplyListModifier(families::kFactions, a_hash, a_form->factions, a_value, *a_form) &&
+				!ApplyKeywordModifier(a_hash, a_form->keywords, a_value) &&
+				!ApplyInventoryModifier(a_hash, *a_form, a_form->inventory, a_value) &&
 				!ApplyPropertyModifier(a_hash, *a_form, a_form->properties, a_value)) {
 				ReportUnknownModifier(*a_form);
 			}

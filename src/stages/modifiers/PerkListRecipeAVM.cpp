@@ -11,6 +11,7 @@
 #include "stages/lists/AVMEntries.h"
 #include "stages/lists/EntryLists.h"
 #include "stages/lists/FormLists.h"
+#include "stages/modifiers/ListModifiers.h"
 #include "stages/modifiers/ModifierSwitches.h"
 
 // The modifiers of perks, form lists, recipes and AVM data: one switch on the value text each, for
@@ -87,8 +88,6 @@ namespace Input::ProcessModifiers
 
 	void ProcessModifier(std::uint32_t a_hash, std::string_view a_value, RE::BGSConstructibleObject* a_form)
 	{
-		auto&      components = a_form->components;
-		const auto id = a_form->GetFormID();
 		switch (a_hash) {
 		case "name"_h:
 			return SFString::Set(a_form->fullName, a_value);
@@ -104,28 +103,10 @@ namespace Input::ProcessModifiers
 			return SetFormFromModifier(a_form->buildLimit, a_value);
 		case "cat"_h:
 			return ConstructibleObjects::SetCategory(a_form, a_value);
-		case "add_comp"_h:
-			return ArrayNonForm::ApplyToEntries(components, a_value, ArrayNonForm::Add, TUPLE::GetFromString<false>);
-		case "rmv_comp"_h:
-			if (!components) {
-				LOG_DEBUG("Components array in {:08X} doesn't exist for item to be removed.", id);
-				return;
-			}
-			return ArrayNonForm::ApplyToEntries(components, a_value, ArrayNonForm::Remove, TUPLE::GetFromString<false>);
-		case "rpl_comp"_h:
-			if (!components) {
-				LOG_DEBUG("Components array in {:08X} doesn't exist for item to be replaced", id);
-				return;
-			}
-			return ArrayNonForm::ReplaceEntries(components, a_value, ArrayNonForm::Replace, TUPLE::GetFromString<false>);
-		case "clr_comp"_h:
-			if (!components) {
-				LOG_DEBUG("Components array in {:08X} doesn't exist to be cleared.", id);
-				return;
-			}
-			return ArrayNonForm::ClearEntries(components);
 		default:
-			return ReportUnknownModifier(*a_form);
+			if (!ApplyListModifier(families::kComponents, a_hash, a_form->components, a_value, *a_form)) {
+				ReportUnknownModifier(*a_form);
+			}
 		}
 	}
 

@@ -12,6 +12,7 @@
 #include "stages/lists/EntryLists.h"
 #include "stages/lists/FormLists.h"
 #include "stages/lists/MessageButtons.h"
+#include "stages/modifiers/ListModifiers.h"
 #include "stages/modifiers/ModifierSwitches.h"
 #include "stages/modifiers/ModifierValueText.h"
 
@@ -104,18 +105,12 @@ namespace Input::ProcessModifiers
 			return ApplyMemberNumberMofidier(a_value, a_form->hoursUntilReset);
 		case "num_qsts_to_run"_h:
 			return ApplyMemberNumberMofidier(a_value, a_form->numQuestsToRun);
-		case "add_entr"_h:
-			return ArrayNonForm::ApplyToEntries(a_form->quests, ModifierText(a_value), ArrayNonForm::Add, GetFromString<false>);
-		case "rmv_entr"_h:
-			return ArrayNonForm::ApplyToEntries(a_form->quests, ModifierText(a_value), ArrayNonForm::Remove, GetFromString<false>);
 		case "ins_entr"_h:
 			return ArrayNonForm::ApplyToEntries(a_form->quests, ModifierText(a_value), ArrayNonForm::Insert, GetFromString<true>);
-		case "rpl_entr"_h:
-			return ArrayNonForm::ReplaceEntries(a_form->quests, ModifierText(a_value), ArrayNonForm::Replace, GetFromString<false>);
-		case "clr_entr"_h:
-			return ArrayNonForm::ClearEntries(a_form->quests);
 		default:
-			return ReportUnknownModifier(*a_form);
+			if (!ApplyListModifier(families::kQuestEntries, a_hash, a_form->quests, ModifierText(a_value), *a_form)) {
+				ReportUnknownModifier(*a_form);
+			}
 		}
 	}
 

@@ -126,30 +126,7 @@ namespace Input::ProcessModifiers
 			if (!damage) {
 				return;
 			}
-			auto&      types = damage->damageTypes;
-			const auto id = a_weapon.GetFormID();
-			switch (a_hash) {
-			case "add_dmgt"_h:
-				return ArrayNonForm::ApplyToEntries(types, a_value, ArrayNonForm::Add, TUPLE::GetFromString<false>);
-			case "rmv_dmgt"_h:
-				if (!types) {
-					LOG_DEBUG("DamageType array in {:08X} doesn't exist for item to be removed.", id);
-					return;
-				}
-				return ArrayNonForm::ApplyToEntries(types, a_value, ArrayNonForm::Remove, TUPLE::GetFromString<false>);
-			case "rpl_dmgt"_h:
-				if (!types) {
-					LOG_DEBUG("Damage type array in {:08X} doesn't exist for item to be replaced", id);
-					return;
-				}
-				return ArrayNonForm::ReplaceEntries(types, a_value, ArrayNonForm::Replace, TUPLE::GetFromString<false>);
-			default:
-				if (!types) {
-					LOG_DEBUG("Damage type array in {:08X} doesn't exist to be cleared.", id);
-					return;
-				}
-				return ArrayNonForm::ClearEntries(types);
-			}
+			static_cast<void>(ApplyListModifier(families::kDamageTypes, a_hash, damage->damageTypes, a_value, a_weapon));
 		}
 
 		// A form member from its text, looked up on every call with the member's own type; "~" is none.
