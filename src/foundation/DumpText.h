@@ -10,6 +10,8 @@
 #include <RE/GameServices.h>
 #include <RE/TESForm.h>
 
+#include "foundation/FormTypeName.h"
+
 // Small text pieces shared by the form dumps and the condition output.
 namespace Input::Debug
 {
@@ -24,13 +26,6 @@ namespace Input::Debug
 	[[nodiscard]] inline std::string FixedText(float a_value)
 	{
 		return fmt::format("{:f}", static_cast<double>(a_value));
-	}
-
-	// The game's name of the form's type, the empty text when the game's table has none.
-	[[nodiscard]] inline const char* FormTypeName(const RE::TESForm& a_form) noexcept
-	{
-		const RE::FormTypeInfo* const types = RE::GetFormTypeTable();
-		return types && types[a_form.formType].name ? types[a_form.formType].name : "";
 	}
 
 	// The elements of a game array that can be read: none when the array has a count but no storage.

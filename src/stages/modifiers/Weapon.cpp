@@ -129,22 +129,6 @@ namespace Input::ProcessModifiers
 			static_cast<void>(ApplyListModifier(families::kDamageTypes, a_hash, damage->damageTypes, a_value, a_weapon));
 		}
 
-		// A form member from its text, looked up on every call with the member's own type; "~" is none.
-		template <class T>
-		void SetForm(T*& a_member, std::string_view a_value)
-		{
-			const auto found = LookUpForm(a_value, NoForm::kAllowed, T::FORMTYPE);
-			if (found.ok) {
-				a_member = static_cast<T*>(found.form);
-			}
-		}
-		// The same from the list's cached value: looked up once per line.
-		template <class T>
-		void SetForm(T*& a_member, TempModifierAlt::Value& a_value)
-		{
-			SetFormFromModifier(a_member, a_value);
-		}
-
 		// A number, bool or form member of one block, converted from the value as the member's type asks.
 		template <auto Block, auto Member, class Value>
 		void ApplyToBlock(RE::TESObjectWEAP& a_weapon, Value& a_value)
@@ -155,7 +139,7 @@ namespace Input::ProcessModifiers
 			}
 			auto& member = block->*Member;
 			if constexpr (std::is_pointer_v<std::remove_reference_t<decltype(member)>>) {
-				SetForm(member, a_value);
+				SetFormFromModifier(member, a_value);
 			} else {
 				ApplyMemberNumberMofidier(a_value, member);
 			}
