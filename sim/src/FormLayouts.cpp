@@ -498,7 +498,6 @@ namespace sim
 		};
 
 		// The members the world file can set, per form class; a class without a table has none.
-		// The members the world file can set, per form class; a class without a table has none.
 		template <class T>
 		constexpr std::span<const MemberLayout> kMembersOf{};
 		template <>
@@ -572,6 +571,12 @@ namespace sim
 		template <>
 		constexpr std::span<const MemberLayout> kMembersOf<BGSAVMData>{ kAVMDataMembers };
 
+		// The records that hold their own editor ID.
+		template <class T>
+		constexpr std::size_t kEditorIDOffsetOf = 0;
+		template <>
+		constexpr std::size_t kEditorIDOffsetOf<BGSAVMData> = offsetof(BGSAVMData, editorID);
+
 		// One layout per row of the plugin's form-type table, named as the plugin's sections are, in the
 		// order of the form-type numbers.
 		consteval auto BuildLayouts()
@@ -580,7 +585,7 @@ namespace sim
 			FormTypes::ForEachRow([&]<std::size_t I>() {
 				using Form = FormTypes::FormOfRow<I>;
 				constexpr auto& row = std::get<I>(FormTypes::kRows);
-				layouts[I] = { row.name, row.type, row.signature, std::max(sizeof(Form), kDefaultFormSize), kMembersOf<Form> };
+				layouts[I] = { row.name, row.type, row.signature, std::max(sizeof(Form), kDefaultFormSize), kMembersOf<Form>, kEditorIDOffsetOf<Form> };
 			});
 			std::ranges::sort(layouts, {}, &FormLayout::type);
 			return layouts;

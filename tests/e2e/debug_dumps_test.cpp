@@ -281,7 +281,7 @@ namespace
 		const auto&              avm = Form<BGSAVMData>(a_session, a_editorID);
 		const auto*              first = avm.entries._first;
 		const std::size_t        size = first ? 2 : 0;
-		std::vector<std::string> lines{ fmt::format("--------Outputting form AVMData entries,EditorID>>{} size>>{},pad>>0.", avm.editorID.c_str(), size),
+		std::vector<std::string> lines{ fmt::format("--------Outputting form AVMData entries,EditorID>>{} size>>{},pad>>0.", a_editorID, size),
 										fmt::format("Address>>{},First entry>>{},LastEntry>>{},LastEntry2>>{}", Hex(&avm), Hex(first), Hex(avm.entries._last),
 													Hex(avm.entries._storageEnd)) };
 		if (size) {

@@ -151,6 +151,9 @@ namespace sim
 		std::string_view              signature; // four letters, shown in the game's form-type table
 		std::size_t                   size;      // bytes of one form object
 		std::span<const MemberLayout> members;
+		// The pooled editor-ID string some records hold themselves, filled from the world's "editorID";
+		// 0 when the form holds none.
+		std::size_t editorIDOffset{ 0 };
 	};
 
 	// Every form type of the world file, in the order of RE/FormType.h.
