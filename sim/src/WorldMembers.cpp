@@ -61,6 +61,17 @@ namespace sim::detail
 			kModPropertyFormAndFloat = 4,
 		};
 
+		// A byte that is neither 0 nor 1 is written back as its number, so it is read as one too.
+		std::uint8_t BoolByteFromJson(const Json& a_value, const std::string& a_where)
+		{
+			return a_value.is_number_integer() ? IntegerFromJson<std::uint8_t>(a_value, a_where) : static_cast<std::uint8_t>(BoolFromJson(a_value, a_where));
+		}
+
+		Json BoolByteToJson(std::uint8_t a_byte)
+		{
+			return a_byte <= 1 ? Json(a_byte == 1) : Json(a_byte);
+		}
+
 		std::uint8_t ModPropertyTypeOf(const std::byte* a_property)
 		{
 			return Read<std::uint8_t>(a_property + offsetof(RE::BGSMod::Attachment::Mod::Data::Property, valueType));
@@ -160,8 +171,7 @@ namespace sim::detail
 		case MemberKind::Float:
 			return Store(a_place, FloatFromJson(a_value, a_where));
 		case MemberKind::Bool:
-			// A byte that is neither 0 nor 1 is written back as its number, so read that too.
-			return Store(a_place, a_value.is_number_integer() ? IntegerFromJson<std::uint8_t>(a_value, a_where) : static_cast<std::uint8_t>(BoolFromJson(a_value, a_where)));
+			return Store(a_place, BoolByteFromJson(a_value, a_where));
 		case MemberKind::Form:
 			return Store(a_place, ResolveFormText(a_value, a_member, a_where));
 		case MemberKind::PooledString:
@@ -223,8 +233,8 @@ namespace sim::detail
 		const std::string second = ElementPlace(a_where, 1);
 		switch (ModPropertyTypeOf(a_property)) {
 		case kModPropertyBools:
-			Store(a_place, static_cast<std::uint8_t>(BoolFromJson(a_value[0], first)));
-			return Store(a_place + 1, static_cast<std::uint8_t>(BoolFromJson(a_value[1], second)));
+			Store(a_place, BoolByteFromJson(a_value[0], first));
+			return Store(a_place + 1, BoolByteFromJson(a_value[1], second));
 		case kModPropertyFloats:
 			Store(a_place, FloatFromJson(a_value[0], first));
 			return Store(a_place + 4, FloatFromJson(a_value[1], second));
@@ -373,10 +383,8 @@ namespace sim::detail
 			return Read<std::uint32_t>(a_place);
 		case MemberKind::Float:
 			return FloatToJson(Read<float>(a_place));
-		case MemberKind::Bool: {
-			const auto byte = Read<std::uint8_t>(a_place);
-			return byte <= 1 ? Json(byte == 1) : Json(byte);
-		}
+		case MemberKind::Bool:
+			return BoolByteToJson(Read<std::uint8_t>(a_place));
 		case MemberKind::Form:
 			return FormToText(Read<const void*>(a_place));
 		case MemberKind::PooledString:
@@ -436,7 +444,7 @@ namespace sim::detail
 	{
 		switch (ModPropertyTypeOf(a_property)) {
 		case kModPropertyBools:
-			return Json::array({ Read<std::uint8_t>(a_place) != 0, Read<std::uint8_t>(a_place + 1) != 0 });
+			return Json::array({ BoolByteToJson(Read<std::uint8_t>(a_place)), BoolByteToJson(Read<std::uint8_t>(a_place + 1)) });
 		case kModPropertyFloats:
 			return Json::array({ FloatToJson(Read<float>(a_place)), FloatToJson(Read<float>(a_place + 4)) });
 		case kModPropertyInts:
