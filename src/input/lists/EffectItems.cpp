@@ -55,7 +55,7 @@ namespace Input::EffectItem
 			if (inItsList) {
 				RE::GameHeapFree(a_item);
 			} else {
-				LOG_DEBUG("Effect item at {} was made by the plugin for another list - the game reused it, not freed.", static_cast<const void*>(a_item));
+				LOG_DEBUG("Effect item at {} is not the one the plugin made for this list (the game reused the block) - left allocated.", static_cast<const void*>(a_item));
 			}
 		}
 
