@@ -62,7 +62,7 @@ namespace Input::ProcessModifiers
 	}
 
 	// prop_add, prop_rmv, prop_rpl and prop_clr on a property list the form holds through a pointer;
-	// only an add creates a missing list.
+	// only an add creates a missing list, and the others test the pointer before reading their value.
 	[[nodiscard]] inline bool ApplyPropertyModifier(std::uint32_t a_hash, const RE::TESForm& a_form, RE::BSTArray<RE::PropertyTuple>*& a_properties, std::string_view a_value)
 	{
 		using namespace Input::literals;
@@ -79,6 +79,9 @@ namespace Input::ProcessModifiers
 			ArrayNonForm::_AddRemoveInsert(a_properties, a_value, ArrayNonForm::Remove, parser);
 			return true;
 		case "prop_rpl"_h:
+			if (!a_properties) {
+				return true; // nothing to replace in, and nothing worth a report
+			}
 			ArrayNonForm::_ReplaceInArray(a_properties, a_value, ArrayNonForm::Replace, parser);
 			return true;
 		case "prop_clr"_h:
