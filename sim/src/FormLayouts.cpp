@@ -65,6 +65,14 @@ namespace sim
 		};
 		constexpr auto kInclude = Record<RE::BGSMod::Attachment::Mod::Data::Include>("include", kIncludeMembers);
 
+		// The value type first: the value is read as it says.
+		constexpr MemberLayout kModPropertyMembers[]{
+			{ .name = "valueType", .offset = offsetof(RE::BGSMod::Attachment::Mod::Data::Property, valueType), .kind = Kind::UInt8 },
+			{ .name = "value", .offset = offsetof(RE::BGSMod::Attachment::Mod::Data::Property, value), .kind = Kind::ModPropertyValue },
+			{ .name = "propertyID", .offset = offsetof(RE::BGSMod::Attachment::Mod::Data::Property, propertyID), .kind = Kind::UInt32 },
+		};
+		constexpr auto kModProperty = Record<RE::BGSMod::Attachment::Mod::Data::Property>("property", kModPropertyMembers);
+
 		// Races and NPCs have morph weights of one shape in two classes.
 		template <class Weight>
 		constexpr std::array<MemberLayout, 3> MorphWeightMembers()
@@ -238,7 +246,13 @@ namespace sim
 		};
 		constexpr auto kWeaponReload = Record<RE::WeaponDataReload>("reload block", kWeaponReloadMembers);
 
+		// Blocks the plugin only points to.
+		constexpr auto kWeaponAim = Record<RE::WeaponDataAim>("aim block", {});
+		constexpr auto kWeaponAudio = Record<RE::WeaponDataAudio>("audio block", {});
+
 		constexpr MemberLayout kWeaponDataMembers[]{
+			{ .name = "WeaponAim", .offset = offsetof(RE::WeaponData, WeaponAim), .kind = Kind::Record, .record = &kWeaponAim, .holding = kThroughPointer },
+			{ .name = "WeaponAudio", .offset = offsetof(RE::WeaponData, WeaponAudio), .kind = Kind::Record, .record = &kWeaponAudio, .holding = kThroughPointer },
 			{ .name = "WeaponAmmo", .offset = offsetof(RE::WeaponData, WeaponAmmo), .kind = Kind::Record, .record = &kWeaponAmmo, .holding = kThroughPointer },
 			{ .name = "WeaponDamage", .offset = offsetof(RE::WeaponData, WeaponDamage), .kind = Kind::Record, .record = &kWeaponDamage, .holding = kThroughPointer },
 			{ .name = "WeaponFiringData", .offset = offsetof(RE::WeaponData, WeaponFiringData), .kind = Kind::Record, .record = &kWeaponFiring, .holding = kThroughPointer },
@@ -252,6 +266,7 @@ namespace sim
 		constexpr MemberLayout kTemplateItemMembers[]{
 			{ .name = "name", .offset = offsetof(RE::BGSMod::Template::Item, name), .kind = Kind::PooledString },
 			{ .name = "includes", .offset = offsetof(RE::BGSMod::Template::Item, includes), .kind = Kind::RecordArray, .record = &kInclude },
+			{ .name = "properties", .offset = offsetof(RE::BGSMod::Template::Item, properties), .kind = Kind::RecordArray, .record = &kModProperty },
 			{ .name = "addonIndex", .offset = offsetof(RE::BGSMod::Template::Item, addonIndex), .kind = Kind::UInt16 },
 			{ .name = "levelMin", .offset = offsetof(RE::BGSMod::Template::Item, levelMin), .kind = Kind::UInt16 },
 			{ .name = "levelMax", .offset = offsetof(RE::BGSMod::Template::Item, levelMax), .kind = Kind::UInt16 },
@@ -465,10 +480,12 @@ namespace sim
 			{ .name = "fullName", .offset = offsetof(RE::BGSMod::Attachment::Mod, fullName), .kind = Kind::LocalizedString },
 			{ .name = "model", .offset = offsetof(RE::BGSMod::Attachment::Mod, model), .kind = Kind::PooledString },
 			{ .name = "includes", .offset = offsetof(RE::BGSMod::Attachment::Mod, includes), .kind = Kind::RecordArray, .record = &kInclude },
+			{ .name = "properties", .offset = offsetof(RE::BGSMod::Attachment::Mod, properties), .kind = Kind::RecordArray, .record = &kModProperty },
 		};
 
 		constexpr MemberLayout kConditionFormMembers[]{
 			{ .name = "conditions", .offset = offsetof(RE::BGSConditionForm, conditions), .kind = Kind::Conditions, .record = &kConditionItem },
+			{ .name = "unk", .offset = offsetof(RE::BGSConditionForm, conditions) + offsetof(RE::TESCondition, unk00), .kind = Kind::UInt32 },
 			{ .name = "package", .offset = offsetof(RE::BGSConditionForm, package), .kind = Kind::Form },
 		};
 
@@ -494,10 +511,10 @@ namespace sim
 
 		constexpr MemberLayout kAVMDataMembers[]{
 			{ .name = "avmType", .offset = offsetof(BGSAVMData, type), .kind = Kind::UInt32 },
+			{ .name = "pad", .offset = offsetof(BGSAVMData, pad44), .kind = Kind::UInt32 },
 			{ .name = "entries", .offset = offsetof(BGSAVMData, entries), .kind = Kind::Range, .record = &kAVMEntry },
 		};
 
-		// The members the world file can set, per form class; a class without a table has none.
 		// The members the world file can set, per form class; a class without a table has none.
 		template <class T>
 		constexpr std::span<const MemberLayout> kMembersOf{};
@@ -572,6 +589,12 @@ namespace sim
 		template <>
 		constexpr std::span<const MemberLayout> kMembersOf<BGSAVMData>{ kAVMDataMembers };
 
+		// The records that hold their own editor ID.
+		template <class T>
+		constexpr std::size_t kEditorIDOffsetOf = 0;
+		template <>
+		constexpr std::size_t kEditorIDOffsetOf<BGSAVMData> = offsetof(BGSAVMData, editorID);
+
 		// One layout per row of the plugin's form-type table, named as the plugin's sections are, in the
 		// order of the form-type numbers.
 		consteval auto BuildLayouts()
@@ -580,7 +603,7 @@ namespace sim
 			FormTypes::ForEachRow([&]<std::size_t I>() {
 				using Form = FormTypes::FormOfRow<I>;
 				constexpr auto& row = std::get<I>(FormTypes::kRows);
-				layouts[I] = { row.name, row.type, row.signature, std::max(sizeof(Form), kDefaultFormSize), kMembersOf<Form> };
+				layouts[I] = { row.name, row.type, row.signature, std::max(sizeof(Form), kDefaultFormSize), kMembersOf<Form>, kEditorIDOffsetOf<Form> };
 			});
 			std::ranges::sort(layouts, {}, &FormLayout::type);
 			return layouts;
@@ -626,9 +649,13 @@ namespace sim
 
 		constexpr bool Overlap(const MemberLayout& a_first, const MemberLayout& a_second)
 		{
+			// A condition chain in place is read and written through its head alone; the word before the head
+			// may be a member of its own.
 			const auto extents = [](const MemberLayout& a_member) {
-				const bool counted = a_member.kind == Kind::LeveledEntries;
-				return std::array<Extent, 2>{ Extent{ a_member.offset, MemberSize(a_member) }, Extent{ a_member.countOffset, counted ? 1u : 0u } };
+				const bool   counted = a_member.kind == Kind::LeveledEntries;
+				const Extent value = a_member.kind == Kind::Conditions && a_member.holding == Holding::InPlace ? Extent{ a_member.offset + offsetof(RE::TESCondition, head), sizeof(RE::TESConditionItem*) }
+																											   : Extent{ a_member.offset, MemberSize(a_member) };
+				return std::array<Extent, 2>{ value, Extent{ a_member.countOffset, counted ? 1u : 0u } };
 			};
 			for (const Extent& first : extents(a_first)) {
 				for (const Extent& second : extents(a_second)) {

@@ -80,6 +80,7 @@ namespace sim::detail
 		void LoadRecordArray(std::byte* a_place, const MemberLayout& a_member, const Json& a_value, const std::string& a_where);
 		void LoadRange(std::byte* a_place, const MemberLayout& a_member, const Json& a_value, const std::string& a_where);
 		void LoadConditions(std::byte* a_place, const MemberLayout& a_member, const Json& a_value, const std::string& a_where);
+		void LoadModPropertyValue(std::byte* a_place, const std::byte* a_property, const Json& a_value, const std::string& a_where);
 		void LoadConditionParameter(std::byte* a_place, const std::byte* a_item, const MemberLayout& a_member, const Json& a_value, const std::string& a_where);
 		// A zeroed block of the game heap that the world owns.
 		[[nodiscard]] std::byte* NewBlock(std::size_t a_size, const std::string& a_where);
@@ -89,6 +90,7 @@ namespace sim::detail
 		[[nodiscard]] Json ValueToJson(const std::byte* a_place, const std::byte* a_owner, const MemberLayout& a_member) const;
 		[[nodiscard]] Json ElementsToJson(const std::byte* a_first, std::size_t a_count, const MemberLayout& a_member) const;
 		[[nodiscard]] Json ConditionsToJson(const std::byte* a_place, const MemberLayout& a_member) const;
+		[[nodiscard]] Json ModPropertyValueToJson(const std::byte* a_place, const std::byte* a_property) const;
 		[[nodiscard]] Json ConditionParameterToJson(const std::byte* a_place, const std::byte* a_item, const MemberLayout& a_member) const;
 		// The text for a pointer the world will not follow: not into a live block of the game heap.
 		[[nodiscard]] Json NotABlock(const void* a_place, std::size_t a_bytes) const;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <RE/BSFixedString.h>
+#include <RE/Forms.h>
 #include <RE/TESCondition.h>
 
 #include "RawMemory.h"
@@ -49,6 +50,31 @@ namespace sim::detail
 		std::string_view ElementsName(const MemberLayout& a_member)
 		{
 			return a_member.record ? a_member.record->name : "form";
+		}
+
+		// The value types of an object modification property.
+		enum ModPropertyType : std::uint8_t
+		{
+			kModPropertyBools = 1,
+			kModPropertyFloats = 2,
+			kModPropertyInts = 3,
+			kModPropertyFormAndFloat = 4,
+		};
+
+		// A byte that is neither 0 nor 1 is written back as its number, so it is read as one too.
+		std::uint8_t BoolByteFromJson(const Json& a_value, const std::string& a_where)
+		{
+			return a_value.is_number_integer() ? IntegerFromJson<std::uint8_t>(a_value, a_where) : static_cast<std::uint8_t>(BoolFromJson(a_value, a_where));
+		}
+
+		Json BoolByteToJson(std::uint8_t a_byte)
+		{
+			return a_byte <= 1 ? Json(a_byte == 1) : Json(a_byte);
+		}
+
+		std::uint8_t ModPropertyTypeOf(const std::byte* a_property)
+		{
+			return Read<std::uint8_t>(a_property + offsetof(RE::BGSMod::Attachment::Mod::Data::Property, valueType));
 		}
 
 		bool HasGlobalValue(const std::byte* a_item)
@@ -145,8 +171,7 @@ namespace sim::detail
 		case MemberKind::Float:
 			return Store(a_place, FloatFromJson(a_value, a_where));
 		case MemberKind::Bool:
-			// A byte that is neither 0 nor 1 is written back as its number, so read that too.
-			return Store(a_place, a_value.is_number_integer() ? IntegerFromJson<std::uint8_t>(a_value, a_where) : static_cast<std::uint8_t>(BoolFromJson(a_value, a_where)));
+			return Store(a_place, BoolByteFromJson(a_value, a_where));
 		case MemberKind::Form:
 			return Store(a_place, ResolveFormText(a_value, a_member, a_where));
 		case MemberKind::PooledString:
@@ -191,6 +216,37 @@ namespace sim::detail
 			return Store(a_place, FloatFromJson(a_value, a_where));
 		case MemberKind::ConditionParameter:
 			return LoadConditionParameter(a_place, a_owner, a_member, a_value, a_where);
+		case MemberKind::ModPropertyValue:
+			return LoadModPropertyValue(a_place, a_owner, a_value, a_where);
+		}
+	}
+
+	void World::LoadModPropertyValue(std::byte* a_place, const std::byte* a_property, const Json& a_value, const std::string& a_where)
+	{
+		if (a_value.is_null()) {
+			return;
+		}
+		if (!a_value.is_array() || a_value.size() != 2) {
+			RefuseKind(a_where, "an array of two values", a_value);
+		}
+		const std::string first = ElementPlace(a_where, 0);
+		const std::string second = ElementPlace(a_where, 1);
+		switch (ModPropertyTypeOf(a_property)) {
+		case kModPropertyBools:
+			Store(a_place, BoolByteFromJson(a_value[0], first));
+			return Store(a_place + 1, BoolByteFromJson(a_value[1], second));
+		case kModPropertyFloats:
+			Store(a_place, FloatFromJson(a_value[0], first));
+			return Store(a_place + 4, FloatFromJson(a_value[1], second));
+		case kModPropertyInts:
+			Store(a_place, IntegerFromJson<std::int32_t>(a_value[0], first));
+			return Store(a_place + 4, IntegerFromJson<std::int32_t>(a_value[1], second));
+		case kModPropertyFormAndFloat:
+			Store(a_place, ResolveFormText(a_value[0], kAnyForm, first));
+			return Store(a_place + 8, FloatFromJson(a_value[1], second));
+		default:
+			Store(a_place, IntegerFromJson<std::uint32_t>(a_value[0], first));
+			return Store(a_place + 4, IntegerFromJson<std::uint32_t>(a_value[1], second));
 		}
 	}
 
@@ -327,10 +383,8 @@ namespace sim::detail
 			return Read<std::uint32_t>(a_place);
 		case MemberKind::Float:
 			return FloatToJson(Read<float>(a_place));
-		case MemberKind::Bool: {
-			const auto byte = Read<std::uint8_t>(a_place);
-			return byte <= 1 ? Json(byte == 1) : Json(byte);
-		}
+		case MemberKind::Bool:
+			return BoolByteToJson(Read<std::uint8_t>(a_place));
 		case MemberKind::Form:
 			return FormToText(Read<const void*>(a_place));
 		case MemberKind::PooledString:
@@ -380,8 +434,26 @@ namespace sim::detail
 			return HasGlobalValue(a_owner) ? FormToText(Read<const void*>(a_place)) : FloatToJson(Read<float>(a_place));
 		case MemberKind::ConditionParameter:
 			return ConditionParameterToJson(a_place, a_owner, a_member);
+		case MemberKind::ModPropertyValue:
+			return ModPropertyValueToJson(a_place, a_owner);
 		}
 		return nullptr;
+	}
+
+	Json World::ModPropertyValueToJson(const std::byte* a_place, const std::byte* a_property) const
+	{
+		switch (ModPropertyTypeOf(a_property)) {
+		case kModPropertyBools:
+			return Json::array({ BoolByteToJson(Read<std::uint8_t>(a_place)), BoolByteToJson(Read<std::uint8_t>(a_place + 1)) });
+		case kModPropertyFloats:
+			return Json::array({ FloatToJson(Read<float>(a_place)), FloatToJson(Read<float>(a_place + 4)) });
+		case kModPropertyInts:
+			return Json::array({ Read<std::int32_t>(a_place), Read<std::int32_t>(a_place + 4) });
+		case kModPropertyFormAndFloat:
+			return Json::array({ FormToText(Read<const void*>(a_place)), FloatToJson(Read<float>(a_place + 8)) });
+		default:
+			return Json::array({ Read<std::uint32_t>(a_place), Read<std::uint32_t>(a_place + 4) });
+		}
 	}
 
 	// The elements of an array or range whose storage has been checked.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <new>
 
 #include <fmt/format.h>
 
@@ -157,6 +158,10 @@ namespace sim::detail
 		record->memory = std::make_unique<std::byte[]>(layout->size);
 		Store(record->memory.get() + offsetof(RE::TESForm, formID), formID);
 		Store(record->memory.get() + offsetof(RE::TESForm, formType), static_cast<std::uint8_t>(layout->type));
+
+		if (layout->editorIDOffset != 0 && !record->editorID.empty()) {
+			_strings.Set(*std::launder(reinterpret_cast<RE::BSFixedString*>(record->memory.get() + layout->editorIDOffset)), record->editorID.c_str());
+		}
 
 		FormRecord* const added = record.get();
 		_forms.push_back(std::move(record));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PatchSession.h"
@@ -36,6 +37,18 @@ namespace ptest
 		}
 		return reports;
 	}
+
+	// The report of a "*" filter piece that narrows nothing: the line still runs on what the other
+	// filters left, and the report says so.
+	inline std::string IgnoredPiece(std::string_view a_piece, std::string_view a_problem)
+	{
+		return fmt::format("Filter piece \"{}\" {} - ignored, the selection is not narrowed by it.", a_piece, a_problem);
+	}
+	inline constexpr std::string_view kNotNameValue = "is not written as name(value)";
+	inline constexpr std::string_view kBlankAroundName = "has a blank before or after its name";
+	inline constexpr std::string_view kNoSuchFilter = "names no filter";
+	inline constexpr std::string_view kNotOfSection = "is a filter this section does not take";
+	inline constexpr std::string_view kNoComparison = "has a comparison that is not supported (=, !, > or < and a number)";
 
 	// One line and what it must reach, in order, with the console reports it must give besides.
 	struct ReachCase

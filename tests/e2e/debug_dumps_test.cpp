@@ -130,8 +130,8 @@ namespace
 			{ "Activator", 0x802, "A0", "" },
 			{ "Container", 0x803, "C", R"("inventory":[{"count":2,"obj":"M1"},{"count":1,"obj":null}])" },
 			{ "Weapon", 0x804, "W",
-			  R"("templates":{"items":[{"name":"T1","includes":[{"mod":"OM2","level":3,"flags":2}],"addonIndex":1,"levelMin":2,"levelMax":9,"unk50":7},null],"name":"TN"},)"
-			  R"("weaponData":{"WeaponDamage":{"attackDamage":10,"rangeMin":1,"rangeMax":2,"outOfRangeDamageMult":0.5,"critDamageMult":3,"critChanceIncMult":4,)"
+			  R"("templates":{"items":[{"name":"T1","includes":[{"mod":"OM2","level":3,"flags":2}],"properties":[{"valueType":3,"value":[1,2],"propertyID":5}],"addonIndex":1,"levelMin":2,"levelMax":9,"unk50":7},null],"name":"TN"},)"
+			  R"("weaponData":{"WeaponAim":{},"WeaponAudio":{},"WeaponDamage":{"attackDamage":10,"rangeMin":1,"rangeMax":2,"outOfRangeDamageMult":0.5,"critDamageMult":3,"critChanceIncMult":4,)"
 			  R"("damageTypes":[{"form":"KW","value":5},{"form":null,"value":1}]},)"
 			  R"("WeaponFiringData":{"burstDelaySeconds":0.125,"attackSeconds":1,"fireSeconds":2,"attackDelaySec":3,"boltChargeSec":4,"shotsPerSecond":5,)"
 			  R"("overrideRateOfFire":true,"unknown":6,"triggerThresholdPrimary":7,"triggerThresholdSecondary":8},)"
@@ -153,12 +153,16 @@ namespace
 			{ "LVLLBaseForm", 0x80C, "LB", "" },
 			{ "FormList", 0x80D, "FL", R"("forms":["KW",null,"M1"])" },
 			{ "Message", 0x80E, "MS", R"("buttons":[{"text":"Yes","reference":"REF"},{"text":"No"},null])" },
-			{ "ObjectModification", 0x80F, "OM", R"("includes":[{"mod":"OM2","level":2,"flags":1},{"mod":null,"level":-1,"flags":2}])" },
-			{ "ConditionForm", 0x810, "CF", fmt::format(R"("conditions":[{}],"package":"KW")", item) },
+			{ "ObjectModification", 0x80F, "OM",
+			  R"("includes":[{"mod":"OM2","level":2,"flags":1},{"mod":null,"level":-1,"flags":2}],)"
+			  R"("properties":[{"valueType":1,"value":[2,false],"propertyID":11},{"valueType":2,"value":[1.5,-2],"propertyID":12},)"
+			  R"({"valueType":3,"value":[7,-8],"propertyID":13},{"valueType":4,"value":["KW",0.5],"propertyID":14},)"
+			  R"({"valueType":4,"value":[null,2.5],"propertyID":15},{"valueType":9,"value":[0,0],"propertyID":16}])" },
+			{ "ConditionForm", 0x810, "CF", fmt::format(R"("conditions":[{}],"unk":4660,"package":"KW")", item) },
 			{ "ConditionForm", 0x811, "CF0", "" },
 			{ "PCBN", 0x812, "PB", R"("nodes":["PCN",null])" },
 			{ "AVMData", 0x813, "AVM",
-			  R"("avmType":3,"entries":[{"name":"n1","texturePath":"p1","color":{"red":1,"green":2,"blue":3,"alpha":4},"intensity":5},{"name":"n2"}])" },
+			  R"("avmType":3,"pad":9,"entries":[{"name":"n1","texturePath":"p1","color":{"red":1,"green":2,"blue":3,"alpha":4},"intensity":5},{"name":"n2"}])" },
 			{ "AVMData", 0x814, "AVM0", "" },
 		});
 	}
@@ -186,7 +190,7 @@ namespace
 										"Template count>>2",
 										"Template name>>TN",
 										"For weap 00000804",
-										fmt::format("new item address>>{}, name>>T1,incl count>>1,properties count>>0", Hex(weapon.templates.items[0])),
+										fmt::format("new item address>>{}, name>>T1,incl count>>1,properties count>>1", Hex(weapon.templates.items[0])),
 										"combination->levelMin value>>2",
 										"combination->levelMax value>>9",
 										"combination->addonIndex value>>1",
@@ -198,7 +202,7 @@ namespace
 										"new item>>NULL",
 										"WeaponData,address>>" + Hex(&data),
 										"WeaponData AMMA DATA adress>>00000000",
-										"WeaponData AUDIO Data adress>>00000000",
+										"WeaponData AUDIO Data adress>>" + Hex(data.WeaponAudio),
 										"WeaponData DAMAGE DATA adress>>" + Hex(data.WeaponDamage) };
 		Labelled("formIn->weaponData.get()->WeaponDamage->",
 				 { { "attackDamage", "10" }, { "rangeMin", "1" }, { "rangeMax", "2" }, { "critDamageMult", "3" }, { "critChanceIncMult", "4" }, { "outOfRangeDamageMult", "0.5" } }, lines);
@@ -231,7 +235,7 @@ namespace
 				   { "flag11", "0" },
 				   { "flag12", "1" } },
 				 lines);
-		lines.push_back("WeaponData AIM Data adress>>00000000");
+		lines.push_back("WeaponData AIM Data adress>>" + Hex(data.WeaponAim));
 		return lines;
 	}
 
@@ -276,12 +280,12 @@ namespace
 		return lines;
 	}
 
-	std::vector<std::string> AVMLines(const Session& a_session, std::string_view a_editorID)
+	std::vector<std::string> AVMLines(const Session& a_session, std::string_view a_editorID, int a_pad)
 	{
 		const auto&              avm = Form<BGSAVMData>(a_session, a_editorID);
 		const auto*              first = avm.entries._first;
 		const std::size_t        size = first ? 2 : 0;
-		std::vector<std::string> lines{ fmt::format("--------Outputting form AVMData entries,EditorID>>{} size>>{},pad>>0.", avm.editorID.c_str(), size),
+		std::vector<std::string> lines{ fmt::format("--------Outputting form AVMData entries,EditorID>>{} size>>{},pad>>{}.", a_editorID, size, a_pad),
 										fmt::format("Address>>{},First entry>>{},LastEntry>>{},LastEntry2>>{}", Hex(&avm), Hex(first), Hex(avm.entries._last),
 													Hex(avm.entries._storageEnd)) };
 		if (size) {
@@ -402,18 +406,31 @@ namespace
 											   "new button text>>Yes,ref>>00000709", "new button text>>No,ref>>NULL", "new button>>NULL" };
 		  },
 		  "Form is valid, type>>MESG,formID>>0000080E" },
-		{ "ObjectModificationWithIncludes", "OM",
+		{ "ObjectModificationWithIncludesAndEveryKindOfProperty", "OM",
 		  [](const Session& a_session) {
-			  const auto& mod = Form<RE::BGSMod::Attachment::Mod>(a_session, "OM");
-			  return std::vector<std::string>{ fmt::format("OMOD exists, address>>{}, incl count>>2,Props Count>>0,formID>>0000080F", Hex(&mod)),
-											   "New include Address>>" + Hex(&mod.includes[0]), "Mod>>00000704,level>>2,optional>true,DontUseAll>false",
-											   "New include Address>>" + Hex(&mod.includes[1]), "Mod>>NULL,level>>-1,optional>false,DontUseAll>true" };
+			  const auto&              mod = Form<RE::BGSMod::Attachment::Mod>(a_session, "OM");
+			  std::vector<std::string> lines{ fmt::format("OMOD exists, address>>{}, incl count>>2,Props Count>>6,formID>>0000080F", Hex(&mod)),
+											  "New include Address>>" + Hex(&mod.includes[0]), "Mod>>00000704,level>>2,optional>true,DontUseAll>false",
+											  "New include Address>>" + Hex(&mod.includes[1]), "Mod>>NULL,level>>-1,optional>false,DontUseAll>true" };
+			  // A bool byte of game memory may hold any value: 2 reads as set.
+			  const char* const values[]{ "Value BOOL>>true-BOOL>>false",
+										  "Value Float>>1.5-Float>>-2",
+										  "Value INT>>7-INT>>-8",
+										  "Value Form type>>KYWD formID>>00000700, - Float>>0.5",
+										  "Value Form is NULL, - Float>>2.5",
+										  "OMOD PROPERTY TYPE NOT SUPPORTED!" };
+			  for (std::uint32_t index = 0; index < mod.properties.size(); ++index) {
+				  const auto& property = mod.properties[index];
+				  lines.push_back(fmt::format("Type>>{},Address>>{},PropertyID>>{}", property.valueType, Hex(&property), 11 + index));
+				  lines.push_back(values[index]);
+			  }
+			  return lines;
 		  },
 		  "Form is valid, type>>OMOD,formID>>0000080F" },
 		{ "ConditionFormWithAPackage", "CF",
 		  [](const Session& a_session) {
 			  const auto&              form = Form<RE::BGSConditionForm>(a_session, "CF");
-			  std::vector<std::string> lines{ fmt::format("Condition form exists, address>>{}, unk>>00000000", Hex(&form)), "formIn->package exists,formID>>00000700" };
+			  std::vector<std::string> lines{ fmt::format("Condition form exists, address>>{}, unk>>00001234", Hex(&form)), "formIn->package exists,formID>>00000700" };
 			  Append(lines, SimpleItemLines(form.conditions.head));
 			  return lines;
 		  },
@@ -429,8 +446,8 @@ namespace
 			  return std::vector<std::string>{ "PCBN,address>>" + AddressOf(a_session, "PB"), "New node,type>>PCCN,formID>>0000070A", "New node>>NULL" };
 		  },
 		  "Form is valid, type>>PCBN,formID>>00000812" },
-		{ "AVMDataWithEntries", "AVM", [](const Session& a_session) { return AVMLines(a_session, "AVM"); }, "Form is valid, type>>AVMD,formID>>00000813" },
-		{ "AVMDataWithoutEntries", "AVM0", [](const Session& a_session) { return AVMLines(a_session, "AVM0"); },
+		{ "AVMDataWithEntries", "AVM", [](const Session& a_session) { return AVMLines(a_session, "AVM", 9); }, "Form is valid, type>>AVMD,formID>>00000813" },
+		{ "AVMDataWithoutEntries", "AVM0", [](const Session& a_session) { return AVMLines(a_session, "AVM0", 0); },
 		  "Form is valid, type>>AVMD,formID>>00000814" },
 		{ "PerkIsNotDumped", "P",
 		  [](const Session&) {

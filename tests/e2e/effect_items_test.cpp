@@ -218,6 +218,30 @@ namespace
 		EXPECT_EQ(game().Heap().badFrees, 0u);
 	}
 
+	// The game may free an item the plugin added and its heap may give the same address to an item of
+	// another list; taking that item out of the other list must leave it allocated. Here the block
+	// moves from one list to the other, as it would after the game freed and reused it.
+	TEST_F(EffectLists, ABlockThePluginAddedFoundInAnotherListIsNotFreed)
+	{
+		session.RunText("[Spell]\nSP0|add_effect(ME2:1:1:1:~:~:~)");
+		auto& added = EffectsOf(session, "SP0");
+		ASSERT_EQ(added.size(), 1u);
+		RE::EffectItem* const block = added[0];
+		added.erase(added.begin());
+		EffectsOf(session, "SP1")[0] = block;
+		const auto frees = game().Heap().frees;
+
+		session.RunText("[Spell]\nSP1|rmv_effect(ME2:0:0:0:~:~:~)");
+		EXPECT_TRUE(game().IsLiveHeapBlock(block));
+		EXPECT_EQ(game().Heap().frees, frees);
+
+		EffectsOf(session, "SP1")[0] = block;
+		session.RunText("[Spell]\nSP1|clr_effect()|add_effect(ME1:1:1:1:~:~:~)|clr_effect()");
+		EXPECT_TRUE(game().IsLiveHeapBlock(block));
+		EXPECT_EQ(game().Heap().frees, frees + 1) << "only the item added to SP1 itself";
+		EXPECT_EQ(game().Heap().badFrees, 0u);
+	}
+
 	TEST_F(EffectLists, ReplaceWritesTheNewEntryIntoTheFirstItemOfTheOldEffectInItsPlace)
 	{
 		const auto before = ItemsOf(EffectsOf(session, "SP1"));

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "FilterReach.h"
+#include "MemberChanges.h"
 
 namespace
 {
@@ -51,9 +53,9 @@ namespace
 
 	const ReachCase kTargetCases[] = {
 		{ "AllFormsInArrayOrder", "[Weapon]\n*|m(1)", { kW1, kW2, kW3 }, {} },
-		{ "UnknownFilterNameIsIgnored", "[Weapon]\n*nofilter(x)|m(1)", { kW1, kW2, kW3 }, {} },
-		{ "BlankBeforeFilterNameIsAnotherName", "[Weapon]\n* plugin_incl(Mod.esp)|m(1)", { kW1, kW2, kW3 }, {} },
-		{ "PieceWithoutBracketsIsSkipped", "[Weapon]\n*plugin_incl(Starfield.esm+Mod.esp)|m(1)", { kW1, kW2, kW3 }, {} },
+		{ "UnknownFilterNameIsIgnored", "[Weapon]\n*nofilter(x)|m(1)", { kW1, kW2, kW3 }, { IgnoredPiece("nofilter(x)", kNoSuchFilter) } },
+		{ "BlankBeforeFilterNameIsAnotherName", "[Weapon]\n* plugin_incl(Mod.esp)|m(1)", { kW1, kW2, kW3 }, { IgnoredPiece(" plugin_incl(Mod.esp)", kBlankAroundName) } },
+		{ "PieceWithoutBracketsIsSkipped", "[Weapon]\n*plugin_incl(Starfield.esm+Mod.esp)|m(1)", { kW1, kW2, kW3 }, { IgnoredPiece("plugin_incl(Starfield.esm", kNotNameValue), IgnoredPiece("Mod.esp)", kNotNameValue) } },
 		{ "BytesAfterTheLastBracketAreIgnored", "[Weapon]\n*plugin_incl(Mod.esp)x|m(1)", { kW3 }, {} },
 		{ "NoLoadedFormOfTheType", "[Ammo]\n*|m(1)", {}, {} },
 		{ "AllFormsInDebugAreNone", "[Debug]\n*|m(1)", {}, {} },
@@ -95,7 +97,7 @@ namespace
 		{ "KeywordCustomFilterUnknownChangesNothing", "[Weapon]\n*keyw_incl(^Mine)|m(1)", { kW1, kW2, kW3 }, { "Cannot find a filter with name>>Mine" } },
 		{ "KeywordsAfterPluginsWhateverTheLineOrder", "[Weapon]\n*keyw_incl_any(K1)+plugin_incl(Mod.esp)|m(1)", {}, {} },
 		{ "KeywordsOfArmors", "[Armor]\n*keyw_incl(K2)|m(1)", { kA1 }, {} },
-		{ "KeywordFiltersIgnoredWithoutTheStage", "[FormList]\n*keyw_incl(K3)|m(1)", { 0x900, 0x901, 0x902 }, {} },
+		{ "KeywordFiltersIgnoredWithoutTheStage", "[FormList]\n*keyw_incl(K3)|m(1)", { 0x900, 0x901, 0x902 }, { IgnoredPiece("keyw_incl(K3)", kNotOfSection) } },
 
 		{ "FormListInclude", "[Weapon]\n*frml_incl(L1)|m(1)", { kW2 }, {} },
 		{ "FormListIncludeKeepsArrayOrder", "[Weapon]\n*frml_incl(L2,L1)|m(1)", { kW2, kW3 }, {} },
@@ -202,5 +204,60 @@ namespace
 		EXPECT_TRUE(Contains(made.log, "Added new filter>>Mine, forms>>1\n")) << made.log;
 		const auto next = session->RunText("[Weapon]\n^Mine|m(1)");
 		EXPECT_EQ(OtherReports(next), std::vector<std::string>{ "Cannot find a filter with name>>Mine" });
+	}
+
+	// A mistake in a "*" target must not pass unseen: through vessmark-sim, each ignored piece is named
+	// on the console at its file and line and in the log, and the line still runs on what the other
+	// filters left (stored files may rely on it). Without debug mode nothing is printed.
+	TEST(IgnoredFilterPieces, AreReportedAtTheirLineThroughTheHost)
+	{
+		constexpr std::string_view     kPatch = "[Misc]\n"
+												"*keyw_inlc(K1)|val(*10)\n"
+												"*keyw_incl(K1) + flt_value(>500)|weight(+1)\n"
+												"*of_race(K1)|weight(+10)\n"
+												"*plugin_incl(Starfield.esm|val(*1)\n"
+												"*flt_value(~5)|val(+1)\n";
+		const std::string              world = MakeWorld({ { "Keyword", 0x700, "K1", "" },
+														   { "Misc", 0x800, "Cheap", R"("keywords":["K1"],"value":10,"weight":1.0)" },
+														   { "Misc", 0x801, "Dear", R"("keywords":["K1"],"value":1000,"weight":1.0)" },
+														   { "Misc", 0x802, "Plain", R"("value":20,"weight":1.0)" } });
+		const std::vector<std::string> expected{
+			"ERROR in file a.txt, line 2 - " + IgnoredPiece("keyw_inlc(K1)", kNoSuchFilter),
+			"ERROR in file a.txt, line 3 - " + IgnoredPiece(" flt_value(>500)", kBlankAroundName),
+			"ERROR in file a.txt, line 4 - " + IgnoredPiece("of_race(K1)", kNotOfSection),
+			"ERROR in file a.txt, line 5 - " + IgnoredPiece("plugin_incl(Starfield.esm", kNotNameValue),
+			"ERROR in file a.txt, line 6 - Comparison with that symbol is not supported>>~5",
+			"ERROR in file a.txt, line 6 - " + IgnoredPiece("flt_value(~5)", kNoComparison),
+		};
+
+		vtest::GameFolder debug;
+		debug.WriteIni(kDebugIni);
+		debug.WritePatch("a.txt", kPatch);
+		const auto run = vtest::RunHost(debug, world);
+		ASSERT_EQ(run.exitCode, 0) << run.output;
+		std::size_t at = 0;
+		for (const auto& report : expected) {
+			const auto next = run.output.find("console: " + report, at);
+			EXPECT_NE(next, std::string::npos) << "missing or out of order: " << report << "\n"
+											   << run.output;
+			at = next == std::string::npos ? at : next;
+			EXPECT_TRUE(Contains(run.log, ReportText(report) + "\n")) << run.log;
+		}
+		const auto forms = Json::parse(run.worldOut).at("forms");
+		const auto member = [&](std::size_t a_index, const char* a_name) { return forms.at(a_index + 1).at(a_name); };
+		EXPECT_EQ(member(0, "value"), 101) << "every Misc: the unknown name and the comparison narrowed nothing";
+		EXPECT_EQ(member(1, "value"), 10001);
+		EXPECT_EQ(member(2, "value"), 201);
+		EXPECT_EQ(member(0, "weight"), 12.0) << "K1 only: the piece after the blank narrowed nothing";
+		EXPECT_EQ(member(1, "weight"), 12.0);
+		EXPECT_EQ(member(2, "weight"), 11.0);
+
+		vtest::GameFolder quiet;
+		quiet.WriteIni(kQuietIni);
+		quiet.WritePatch("a.txt", kPatch);
+		const auto quietRun = vtest::RunHost(quiet, world);
+		ASSERT_EQ(quietRun.exitCode, 0) << quietRun.output;
+		EXPECT_FALSE(Contains(quietRun.output, "Filter piece")) << quietRun.output;
+		EXPECT_EQ(Json::parse(quietRun.worldOut).at("forms"), forms) << "debug mode changes what is reported, not what is done";
 	}
 } // namespace

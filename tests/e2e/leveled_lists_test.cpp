@@ -392,4 +392,33 @@ namespace
 		EXPECT_EQ(game.Heap().badFrees, 0u);
 		EXPECT_TRUE(game.Faults().empty());
 	}
+
+	// An emptied list for which the game heap refuses even the one-entry block still loses its entries:
+	// count 0 on the game's own array, and the restore before a data reset gives the count back.
+	TEST(LeveledListsAcrossResets, EmptiedListTheHeapRefusesIsCountZeroOnItsOwnArrayAndRestored)
+	{
+		Session session;
+		session.Patch("a.txt", "[LVLLNPC]\nN1|rmv(M1:1:1:0,M2:5:2:50)");
+		auto&             plugin = session.Start(World());
+		auto&             game = session.game();
+		const auto* const array = List(session, "N1").leveledList.entries;
+		const auto        live = game.Heap().liveBlocks;
+		game.RefuseAllocations(1);
+		plugin.DataLoaded();
+
+		EXPECT_EQ(game.Heap().refused, 1u);
+		EXPECT_TRUE(EntriesOf(session, "N1").empty());
+		EXPECT_EQ(List(session, "N1").leveledList.entries, array);
+		EXPECT_EQ(game.Heap().liveBlocks, live);
+		EXPECT_TRUE(Reports(game.ConsoleLines()).empty()) << session.Log();
+
+		game.DuringGameCall(sim::CallSite::BeforeDataReset, [&] {
+			EXPECT_EQ(EntriesOf(session, "N1"), (std::vector<std::string>{ "M1:1:1:0", "M2:5:2:50" }));
+			EXPECT_EQ(List(session, "N1").leveledList.entries, array);
+		});
+		game.RunDataReset(0);
+		EXPECT_TRUE(EntriesOf(session, "N1").empty()) << "the pass after the reset empties it again";
+		EXPECT_EQ(game.Heap().badFrees, 0u);
+		EXPECT_TRUE(game.Faults().empty());
+	}
 } // namespace

@@ -175,7 +175,7 @@ namespace
 		  kAllRecipes,
 		  { WrongSection(4, 48), kNoFilterMine } },
 
-		{ "LinkFiltersOfAnotherSectionAreIgnored", "[Weapon]\n*of_race(R1)+proj_in_ammo(AM1)+ammo_in_weap(WA)|m(1)", kAllWeapons, {} },
+		{ "LinkFiltersOfAnotherSectionAreIgnored", "[Weapon]\n*of_race(R1)+proj_in_ammo(AM1)+ammo_in_weap(WA)|m(1)", kAllWeapons, { IgnoredPiece("of_race(R1)", kNotOfSection), IgnoredPiece("proj_in_ammo(AM1)", kNotOfSection), IgnoredPiece("ammo_in_weap(WA)", kNotOfSection) } },
 		{ "LinkFiltersCombine", "[NPC]\n*not_of_race(R1)+of_race(R1,R2)|m(1)", { kN2 }, {} },
 	};
 	INSTANTIATE_TEST_SUITE_P(Links, FilterTable, testing::ValuesIn(kLinkCases), CaseName);
@@ -210,8 +210,8 @@ namespace
 		{ "NPCsWithoutEveryFlag", "[NPC]\n*is_flag_ab_uns(essential,unique)|m(1)", { kN1, kN3 }, {} },
 		{ "NPCsWithoutAnyFlag", "[NPC]\n*is_flag_ab_uns_any(female,unique)|m(1)", { kN3 }, {} },
 		{ "NPCFlagUnknown", "[NPC]\n*is_flag_ab_set(bogus,unique)|m(1)", { kN2 }, { "Unknown flags for NPC" } },
-		{ "NPCsTakeNoPlainFlagFilter", "[NPC]\n*is_flag_set(female)|m(1)", kAllNPCs, {} },
-		{ "OthersTakeNoActorBaseFlagFilter", "[Message]\n*is_flag_ab_set(msg_box)|m(1)", kAllMessages, {} },
+		{ "NPCsTakeNoPlainFlagFilter", "[NPC]\n*is_flag_set(female)|m(1)", kAllNPCs, { IgnoredPiece("is_flag_set(female)", kNotOfSection) } },
+		{ "OthersTakeNoActorBaseFlagFilter", "[Message]\n*is_flag_ab_set(msg_box)|m(1)", kAllMessages, { IgnoredPiece("is_flag_ab_set(msg_box)", kNotOfSection) } },
 		{ "FlagAndLinkFiltersCombine", "[NPC]\n*is_flag_ab_set(essential)+is_flag_ab_uns(female)+of_race(R2)|m(1)", { kN2 }, {} },
 	};
 	INSTANTIATE_TEST_SUITE_P(Flags, FilterTable, testing::ValuesIn(kFlagCases), CaseName);
@@ -222,13 +222,13 @@ namespace
 		{ "WeaponsWithoutDataOrGeneralBlockHaveNoValue", "[Weapon]\n*flt_value(!12345)|m(1)", { kWA, kWB, kWC, kNoAmmoBlock }, {} },
 		{ "ValueEqual", "[Weapon]\n*flt_value(=100)|m(1)", { kWA, kWC, kNoAmmoBlock }, {} },
 		{ "ValueDiffers", "[Weapon]\n*flt_value(!100)|m(1)", { kWB }, {} },
-		{ "NoTwoByteOperators", "[Weapon]\n*flt_value(>=100)|m(1)", kAllWeapons, {} },
-		{ "UnknownOperator", "[Weapon]\n*flt_value(~100)|m(1)", kAllWeapons, { "Comparison with that symbol is not supported>>~100" } },
-		{ "OperatorWithoutNumber", "[Weapon]\n*flt_weight(<)|m(1)", kAllWeapons, {} },
-		{ "EmptyComparison", "[Weapon]\n*flt_weight()|m(1)", kAllWeapons, {} },
-		{ "ValueIsAWholeNumber", "[Weapon]\n*flt_value(=1e2)|m(1)", kAllWeapons, {} },
-		{ "ValueOutOfRange", "[Weapon]\n*flt_value(<99999999999)|m(1)", kAllWeapons, {} },
-		{ "NumberNotTrimmed", "[Weapon]\n*flt_weight(> 1)|m(1)", kAllWeapons, {} },
+		{ "NoTwoByteOperators", "[Weapon]\n*flt_value(>=100)|m(1)", kAllWeapons, { IgnoredPiece("flt_value(>=100)", kNoComparison) } },
+		{ "UnknownOperator", "[Weapon]\n*flt_value(~100)|m(1)", kAllWeapons, { "Comparison with that symbol is not supported>>~100", IgnoredPiece("flt_value(~100)", kNoComparison) } },
+		{ "OperatorWithoutNumber", "[Weapon]\n*flt_weight(<)|m(1)", kAllWeapons, { IgnoredPiece("flt_weight(<)", kNoComparison) } },
+		{ "EmptyComparison", "[Weapon]\n*flt_weight()|m(1)", kAllWeapons, { IgnoredPiece("flt_weight()", kNoComparison) } },
+		{ "ValueIsAWholeNumber", "[Weapon]\n*flt_value(=1e2)|m(1)", kAllWeapons, { IgnoredPiece("flt_value(=1e2)", kNoComparison) } },
+		{ "ValueOutOfRange", "[Weapon]\n*flt_value(<99999999999)|m(1)", kAllWeapons, { IgnoredPiece("flt_value(<99999999999)", kNoComparison) } },
+		{ "NumberNotTrimmed", "[Weapon]\n*flt_weight(> 1)|m(1)", kAllWeapons, { IgnoredPiece("flt_weight(> 1)", kNoComparison) } },
 		{ "NotANumberEqualsNothing", "[Weapon]\n*flt_weight(=nan)|m(1)", {}, {} },
 
 		{ "AmmoWeight", "[Ammo]\n*flt_weight(<1)|m(1)", { kAM1 }, {} },
@@ -240,15 +240,15 @@ namespace
 		{ "MiscWeight", "[Misc]\n*flt_weight(<1)|m(1)", { kMI1 }, {} },
 		{ "MiscValue", "[Misc]\n*flt_value(=100)|m(1)", { kMI2 }, {} },
 		{ "IngestibleWeight", "[Ingestible]\n*flt_weight(=0.1)|m(1)", { kI1 }, {} },
-		{ "IngestiblesTakeNoValueFilter", "[Ingestible]\n*flt_value(=0)|m(1)", kAllIngestibles, {} },
-		{ "OthersTakeNeither", "[NPC]\n*flt_weight(>1)+flt_value(>1)|m(1)", kAllNPCs, {} },
+		{ "IngestiblesTakeNoValueFilter", "[Ingestible]\n*flt_value(=0)|m(1)", kAllIngestibles, { IgnoredPiece("flt_value(=0)", kNotOfSection) } },
+		{ "OthersTakeNeither", "[NPC]\n*flt_weight(>1)+flt_value(>1)|m(1)", kAllNPCs, { IgnoredPiece("flt_weight(>1)", kNotOfSection), IgnoredPiece("flt_value(>1)", kNotOfSection) } },
 
 		// Weight and value run after the link filter, and only when it leaves a form: then no weight or
 		// value filter runs, so none reports. Once running, a value filter is read even when a weight
 		// filter left nothing.
-		{ "AfterTheLinkFilter", "[Weapon]\n*flt_value(~1)+weap_by_ammo(AM1)|m(1)", { kWA, kWC }, { "Comparison with that symbol is not supported>>~1" } },
+		{ "AfterTheLinkFilter", "[Weapon]\n*flt_value(~1)+weap_by_ammo(AM1)|m(1)", { kWA, kWC }, { "Comparison with that symbol is not supported>>~1", IgnoredPiece("flt_value(~1)", kNoComparison) } },
 		{ "NotOnAListLeftEmpty", "[Weapon]\n*flt_value(~1)+weap_by_ammo(AM3)+flt_weight(~1)|m(1)", {}, {} },
-		{ "ValueReadAfterWeightEmptiedTheList", "[Weapon]\n*flt_value(~1)+flt_weight(<0)|m(1)", {}, { "Comparison with that symbol is not supported>>~1" } },
+		{ "ValueReadAfterWeightEmptiedTheList", "[Weapon]\n*flt_value(~1)+flt_weight(<0)|m(1)", {}, { "Comparison with that symbol is not supported>>~1", IgnoredPiece("flt_value(~1)", kNoComparison) } },
 	};
 	INSTANTIATE_TEST_SUITE_P(Values, FilterTable, testing::ValuesIn(kValueCases), CaseName);
 

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+
+#include <RE/Forms.h>
 
 #include "MemberChanges.h"
 #include "PatchSession.h"
@@ -156,4 +159,98 @@ namespace
 		auto world = WorldNow(session);
 		EXPECT_EQ(FormOf(world, "B1")["keywords"], Json::parse(std::string("[") + K1 + "," + K2 + "]"));
 	}
+
+	// prop_rpl tests the property pointer before it reads its value, as prop_rmv and prop_clr do: on a
+	// form without a property list nothing changes and nothing is reported, even for entries that would
+	// not parse or name no form.
+	TEST(PropertyReplaceWithoutList, ChangesAndReportsNothing)
+	{
+		const std::string world = MakeWorld({ { "ActorValue", 0x750, "V1", "" },
+											  { "NPC", 0x800, "NpcE", R"("properties":null)" },
+											  { "Race", 0x801, "RaceE", R"("properties":null)" },
+											  { "Container", 0x802, "ContE", R"("properties":null)" },
+											  { "Activator", 0x803, "ActiE", R"("properties":null)" },
+											  { "Terminal", 0x804, "TermE", R"("properties":null)" } });
+		for (const auto& [section, form] : { std::pair{ "NPC", "NpcE" }, std::pair{ "Race", "RaceE" }, std::pair{ "Container", "ContE" },
+											 std::pair{ "Activator", "ActiE" }, std::pair{ "Terminal", "TermE" } }) {
+			SCOPED_TRACE(form);
+			Session session;
+			session.StartAndPass(world);
+			const auto before = WorldNow(session);
+			const auto out = session.RunText(fmt::format("[{}]\n{}|prop_rpl(AvA:1,AvA:2:~)\n{}|prop_rpl(V1:1:~,V1:2:~)", section, form, form));
+			EXPECT_EQ(WorldNow(session), before);
+			EXPECT_TRUE(Reports(out.console).empty()) << out.log;
+			EXPECT_FALSE(Contains(out.log, "Replacing.")) << out.log;
+		}
+	}
+
+	// A game list with a capacity but no storage and a count of 0 has no room to write into: every kind
+	// of append (form pointers, entries, effect items, message buttons) gives it storage of its own
+	// on the game heap.
+	template <class Form, auto Member>
+	struct ListWithoutStorage
+	{
+		static auto& Of(const Session& a_session, std::string_view a_editorID)
+		{
+			return static_cast<Form*>(a_session.game().FindByEditorID(a_editorID))->*Member;
+		}
+		static void Strip(const Session& a_session, std::string_view a_editorID)
+		{
+			auto& list = Of(a_session, a_editorID);
+			ASSERT_EQ(list.data(), nullptr);
+			list._size = 0;
+			list._capacity = 4;
+		}
+		static bool HoldsOneElementInAHeapBlock(const Session& a_session, std::string_view a_editorID)
+		{
+			const auto& list = Of(a_session, a_editorID);
+			return list.size() == 1 && list.data() && a_session.game().IsLiveHeapBlock(list.data());
+		}
+	};
+
+	struct StoragelessCase
+	{
+		const char* name;
+		const char* line;
+		const char* form;
+		void (*strip)(const Session&, std::string_view);
+		bool (*appended)(const Session&, std::string_view);
+	};
+
+	template <class Form, auto Member>
+	constexpr StoragelessCase StoragelessList(const char* a_name, const char* a_line, const char* a_form)
+	{
+		using List = ListWithoutStorage<Form, Member>;
+		return { a_name, a_line, a_form, List::Strip, List::HoldsOneElementInAHeapBlock };
+	}
+
+	class AppendToListWithoutStorage : public testing::TestWithParam<StoragelessCase>
+	{};
+
+	TEST_P(AppendToListWithoutStorage, GrowsTheListInsteadOfWritingThroughNull)
+	{
+		const auto& c = GetParam();
+		Session     session;
+		session.Start(MakeWorld({ { "Keyword", 0x700, "K1", "" },
+								  { "Misc", 0x740, "I1", "" },
+								  { "MagicEffect", 0x750, "ME1", "" },
+								  { "NPC", 0x800, "N1", "" },
+								  { "Spell", 0x810, "SP1", "" },
+								  { "Message", 0x820, "MS1", "" } }));
+		session.plugin->DataLoaded();
+		c.strip(session, c.form);
+		const auto out = session.RunText(c.line);
+		EXPECT_TRUE(c.appended(session, c.form)) << out.log;
+		EXPECT_TRUE(Reports(out.console).empty()) << out.log;
+		EXPECT_TRUE(session.game().Faults().empty());
+	}
+
+	const StoragelessCase kStoragelessCases[] = {
+		StoragelessList<RE::TESNPC, &RE::TESNPC::keywords>("FormPointers", "[NPC]\nN1|kwd_add(K1)", "N1"),
+		StoragelessList<RE::TESNPC, &RE::TESNPC::inventory>("Entries", "[NPC]\nN1|item_add(I1:2)", "N1"),
+		StoragelessList<RE::SpellItem, &RE::SpellItem::effects>("EffectItems", "[Spell]\nSP1|add_effect(ME1:1:2:3:~:~:~)", "SP1"),
+		StoragelessList<RE::BGSMessage, &RE::BGSMessage::buttons>("MessageButtons", "[Message]\nMS1|add_but(\"Yes\":~)", "MS1"),
+	};
+
+	INSTANTIATE_TEST_SUITE_P(Table, AppendToListWithoutStorage, testing::ValuesIn(kStoragelessCases), CaseName);
 } // namespace

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <FormTypeTable.h>
@@ -50,11 +51,13 @@ namespace
 		std::vector<std::string>                                     headers;
 		std::map<std::string, std::vector<ModifierRow>, std::less<>> modifiers;
 		std::vector<FlagRow>                                         flags;
+		std::vector<std::pair<std::string, std::string>>             ignoredPieces; // piece, what is wrong
 	};
 
 	constexpr std::string_view kSectionsTableHead = "| header | what the lines edit |";
 	constexpr std::string_view kModifierTableHead = "| modifier | value | what it changes | example |";
 	constexpr std::string_view kFlagTableHead = "| section | modifiers | flag names |";
+	constexpr std::string_view kIgnoredPieceTableHead = "| problem | piece, in `[Weapon]` | what the report says is wrong |";
 
 	std::filesystem::path ReferencePath()
 	{
@@ -167,6 +170,11 @@ namespace
 					for (const auto& header : headingSections) {
 						reference.modifiers[header].push_back(row);
 					}
+				}
+			} else if (line == kIgnoredPieceTableHead) {
+				for (const auto& cells : TableRows(lines, i)) {
+					EXPECT_EQ(cells.size(), 3u) << "ignored piece row: " << testing::PrintToString(cells);
+					reference.ignoredPieces.emplace_back(CodeOf(cells.at(1)), cells.at(2));
 				}
 			} else if (line == kFlagTableHead) {
 				for (const auto& cells : TableRows(lines, i)) {
@@ -358,6 +366,28 @@ namespace
 				EXPECT_EQ(told, name == names.back()) << line << "\n"
 													  << out.log;
 			}
+		}
+	}
+
+	// Each example of the table of ignored filter pieces gives the report the table describes, and the
+	// line still reaches the weapon.
+	TEST(ReferenceDoc, EveryIgnoredFilterPieceItShowsIsReportedAsItSays)
+	{
+		const auto& pieces = TheReference().ignoredPieces;
+		EXPECT_EQ(pieces.size(), 5u) << "the table of ignored filter pieces";
+		Session session;
+		session.StartAndPass(World());
+		for (const auto& [piece, problem] : pieces) {
+			SCOPED_TRACE(piece);
+			const auto out = session.RunText("[Weapon]\n*" + piece + "|no_such_modifier_anywhere()");
+			const auto reports = ReportTexts(out);
+			EXPECT_NE(std::ranges::find(reports, fmt::format("Filter piece \"{}\" {} - ignored, the selection is not narrowed by it.", piece, problem)),
+					  reports.end())
+				<< testing::PrintToString(reports);
+			const auto weapon = std::ranges::find(FormSections(), std::string("Weapon"), &FormSection::header);
+			ASSERT_NE(weapon, FormSections().end());
+			EXPECT_NE(std::ranges::find(reports, UnknownModifierReport(weapon->signature, weapon->formID)), reports.end())
+				<< testing::PrintToString(reports);
 		}
 	}
 } // namespace

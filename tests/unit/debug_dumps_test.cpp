@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -129,58 +128,5 @@ namespace
 			colours.entries = range;
 			EXPECT_EQ(AVMDump(_log.Lines()), expected) << _log.Text();
 		}
-	}
-
-	using Property = RE::BGSMod::Attachment::Mod::Data::Property;
-
-	Property MakeProperty(std::uint8_t a_type, std::uint32_t a_id)
-	{
-		Property property{};
-		property.valueType = a_type;
-		property.propertyID = a_id;
-		return property;
-	}
-
-	TEST(ObjectModificationDump, ReadsEachPropertyByItsValueType)
-	{
-		vtest::InProcessGame game(R"({"plugins":["Starfield.esm"],"settings":{},"forms":[
-			{"type":"Keyword","plugin":"Starfield.esm","id":"000700","editorID":"KW"},
-			{"type":"ObjectModification","plugin":"Starfield.esm","id":"000800","editorID":"OM"}]})");
-		REL::IDDatabase::reset();
-		vtest::LogCapture log;
-		INI::bDebugMode = true;
-
-		auto&                   mod = *game.game().FindByEditorID("OM")->As<RE::BGSMod::Attachment::Mod>();
-		RE::TESForm* const      keyword = game.game().FindByEditorID("KW");
-		std::array<Property, 6> properties{ MakeProperty(1, 11), MakeProperty(2, 12), MakeProperty(3, 13),
-											MakeProperty(4, 14), MakeProperty(4, 15), MakeProperty(9, 16) };
-		// A bool byte of game memory may hold any value: 2 reads as set.
-		reinterpret_cast<std::uint8_t*>(&properties[0].value)[0] = 2;
-		properties[1].value.f[0] = 1.5f;
-		properties[1].value.f[1] = -2.0f;
-		properties[2].value.i[0] = 7;
-		properties[2].value.i[1] = -8;
-		properties[3].value.formAndFloat = { keyword, 0.5f };
-		properties[4].value.formAndFloat = { nullptr, 2.5f };
-		mod.properties._data = properties.data();
-		mod.properties._size = mod.properties._capacity = static_cast<std::uint32_t>(properties.size());
-
-		Input::Debug::ProcessForm(&mod);
-		mod.properties = {};
-		INI::bDebugMode = false;
-
-		std::vector<std::string> expected{ "Form is valid, type>>OMOD,formID>>00000800",
-										   fmt::format("OMOD exists, address>>{}, incl count>>0,Props Count>>6,formID>>00000800", Hex(&mod)) };
-		const char* const        values[]{ "Value BOOL>>true-BOOL>>false",
-										   "Value Float>>1.5-Float>>-2",
-										   "Value INT>>7-INT>>-8",
-										   "Value Form type>>KYWD formID>>00000700, - Float>>0.5",
-										   "Value Form is NULL, - Float>>2.5",
-										   "OMOD PROPERTY TYPE NOT SUPPORTED!" };
-		for (std::size_t index = 0; index < properties.size(); ++index) {
-			expected.push_back(fmt::format("Type>>{},Address>>{},PropertyID>>{}", properties[index].valueType, Hex(&properties[index]), properties[index].propertyID));
-			expected.push_back(values[index]);
-		}
-		EXPECT_EQ(log.Lines(), expected) << log.Text();
 	}
 } // namespace

@@ -122,7 +122,7 @@ namespace
 			{ WithForms(npc + R"(, "morphWeight": [1, 2, 3]})"), "forms[0].morphWeight", "wrong value kind: expected an object (morph weight), found an array" },
 			{ WithForms(R"({"type": "Weapon", "plugin": "Starfield.esm", "id": "1", "weaponData": {"WeaponDamage": {"damageTypes": [{"value": 1, "bogus": 2}]}}})"),
 			  "forms[0].weaponData.WeaponDamage.damageTypes[0].bogus", "unknown field of curve tuple" },
-			{ WithForms(R"({"type": "Weapon", "plugin": "Starfield.esm", "id": "1", "weaponData": {"WeaponAim": {}}})"), "forms[0].weaponData.WeaponAim",
+			{ WithForms(R"({"type": "Weapon", "plugin": "Starfield.esm", "id": "1", "weaponData": {"WeaponSight": {}}})"), "forms[0].weaponData.WeaponSight",
 			  "unknown field of weapon data" },
 			{ WithForms(weapon + R"(, {"type": "Armor", "plugin": "Starfield.esm", "id": "2", "attachParents": [null, "Gun"]})"), "forms[1].attachParents[1]",
 			  "wrong form type: \"Gun\" is a Weapon, expected Keyword" },
@@ -330,6 +330,8 @@ namespace
 				return 1.5;
 			case Kind::ConditionParameter:
 				return nullptr;
+			case Kind::ModPropertyValue:
+				return Json::array({ 7, 8 }); // with value type 200: two raw words
 			}
 			return nullptr;
 		}
@@ -615,7 +617,7 @@ namespace
 		EXPECT_EQ(data.WeaponGeneral->value, 1200);
 		EXPECT_EQ(data.WeaponMelee, nullptr);
 		EXPECT_EQ(data.WeaponReload->reloadSpeed, 0.75f);
-		EXPECT_EQ(data.WeaponAim, nullptr) << "blocks without rows stay null";
+		EXPECT_EQ(data.WeaponAim, nullptr) << "blocks the world leaves out stay null";
 		for (const void* block : { static_cast<const void*>(rifle.weaponData), static_cast<const void*>(data.WeaponAmmo),
 								   static_cast<const void*>(data.WeaponDamage->damageTypes), static_cast<const void*>(data.WeaponReload) }) {
 			EXPECT_TRUE(game->IsLiveHeapBlock(block));

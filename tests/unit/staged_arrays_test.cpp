@@ -227,9 +227,12 @@ namespace
 		ExpectGameBlocksLive();
 	}
 
-	TEST_F(Staging, AnEmptiedLeveledListTheHeapHasNoRoomForKeepsItsEntries)
+	TEST_F(Staging, AnEmptiedLeveledListTheHeapHasNoRoomForGetsCountZeroOnItsOwnArray)
 	{
 		const std::string arrays = Arrays();
+		auto* const       entries = Loot().leveledList.entries;
+		const auto        count = Loot().leveledList.numEntries;
+		const auto        blocks = LiveBlocks();
 		auto* const       loot = Input::LeveledLists::GetOrCreateStoredItem(&Loot());
 		ASSERT_TRUE(loot->EntriesCopiedOrValid(&Loot()));
 		loot->entries.clear();
@@ -238,9 +241,17 @@ namespace
 		ApplyAndClearStoredArrays();
 
 		EXPECT_EQ(game().Heap().refused, 1u);
+		EXPECT_EQ(Loot().leveledList.numEntries, 0);
+		EXPECT_EQ(Loot().leveledList.entries, entries) << "the game's array stays in place";
+		ASSERT_EQ(vOldEntries.size(), 1u);
+		EXPECT_EQ(vOldEntries[0].ownBlock, nullptr) << "nothing for the restore to free";
+		EXPECT_TRUE(std::ranges::none_of(Console(), [](const std::string& a_line) { return a_line.starts_with("ERROR"); }));
+
+		RestoreOldEnries();
+		EXPECT_EQ(Loot().leveledList.numEntries, count);
 		EXPECT_EQ(Arrays(), arrays);
-		EXPECT_TRUE(vOldEntries.empty());
-		EXPECT_EQ(Console().back(), "ERROR - Cannot write the emptied leveled list>>00000501 - the game heap has no room; the list keeps its entries.");
+		EXPECT_EQ(LiveBlocks(), blocks);
+		ExpectGameBlocksLive();
 	}
 
 	TEST_F(Staging, LeveledListsAreWrittenOnlyWithinTheirOneByteCount)

@@ -47,6 +47,10 @@ namespace sim
 		// a condition item's parameter, as the item's script function takes it: a form text, an integer,
 		// a number, a text, or null for a parameter the function does not have
 		ConditionParameter,
+		// an object modification property's value, 16 bytes read as its record's valueType byte says:
+		// 1 two bools, 2 two numbers, 3 two integers, 4 a form text (or null) and a number, any other
+		// type two raw 32-bit words; an array of two
+		ModPropertyValue,
 	};
 
 	// Where the value of a member lies: in its owner, or in a game-heap block that an 8-byte pointer in
@@ -114,6 +118,7 @@ namespace sim
 		case MemberKind::RecordArray:
 		case MemberKind::RecordPointerArray:
 		case MemberKind::Conditions:
+		case MemberKind::ModPropertyValue:
 			return 16;
 		case MemberKind::Range:
 			return 24;
@@ -151,6 +156,9 @@ namespace sim
 		std::string_view              signature; // four letters, shown in the game's form-type table
 		std::size_t                   size;      // bytes of one form object
 		std::span<const MemberLayout> members;
+		// The pooled editor-ID string some records hold themselves, filled from the world's "editorID";
+		// 0 when the form holds none.
+		std::size_t editorIDOffset{ 0 };
 	};
 
 	// Every form type of the world file, in the order of RE/FormType.h.

@@ -1,5 +1,7 @@
 #include "stages/filters/Filters.h"
 
+#include <algorithm>
+
 #include <FormTypeTable.h>
 #include <RE/GameServices.h>
 #include <RE/TESDataHandler.h>
@@ -90,6 +92,60 @@ namespace Input
 			}
 		}
 
+		// The filters of the pipeline's fixed stages and the filter flag a section needs for each (0: every
+		// section takes it); the stage 3 filters are known to their own table.
+		struct StageFilter
+		{
+			std::uint32_t hash;
+			std::uint32_t flag;
+		};
+
+		constexpr StageFilter kStageFilters[]{
+			{ "formid_excl"_h, 0 },
+			{ "plugin_incl"_h, 0 },
+			{ "plugin_excl"_h, 0 },
+			{ "frml_incl"_h, 0 },
+			{ "frml_excl"_h, 0 },
+			{ "keyw_incl"_h, kKeywordFilters },
+			{ "keyw_incl_any"_h, kKeywordFilters },
+			{ "keyw_excl"_h, kKeywordFilters },
+			{ "keyw_excl_any"_h, kKeywordFilters },
+			{ "flt_weight"_h, kWeightFilter },
+			{ "flt_value"_h, kValueFilter },
+		};
+
+		const StageFilter* FindStageFilter(std::uint32_t a_hash) noexcept
+		{
+			const auto found = std::ranges::find(kStageFilters, a_hash, &StageFilter::hash);
+			return found != std::end(kStageFilters) ? found : nullptr;
+		}
+
+		bool IsBlank(char a_char) noexcept
+		{
+			return a_char == ' ' || a_char == '\t';
+		}
+
+		// What keeps a piece from narrowing the selection of a section; empty when nothing does.
+		std::string_view ProblemOfPiece(Section a_section, std::string_view a_piece)
+		{
+			const auto segment = ParseModifierSegment(a_piece);
+			if (!segment.ok) {
+				return "is not written as name(value)";
+			}
+			if (!segment.name.empty() && (IsBlank(segment.name.front()) || IsBlank(segment.name.back()))) {
+				return "has a blank before or after its name";
+			}
+			const std::uint32_t hash = HashName(segment.name);
+			if (const StageFilter* const filter = FindStageFilter(hash)) {
+				const bool taken = filter->flag == 0 || (GetSectionFilterFlags(a_section) & filter->flag) != 0;
+				return taken ? std::string_view{} : "is a filter this section does not take";
+			}
+			if (Filters::TakesLinkOrFlagFilter(a_section, hash)) {
+				return {};
+			}
+			return Filters::IsLinkOrFlagFilter(hash) ? "is a filter this section does not take" : "names no filter";
+		}
+
 		void ApplyFilterStages(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
 		{
 			Filters::FilterArrayByFormIDs(a_forms, a_filters, a_section);
@@ -129,6 +185,9 @@ namespace Input
 			LOG_DEBUG("No forms found.");
 			return forms;
 		}
+		if (INI::bDebugMode) {
+			Filters::ReportIgnoredFilterPieces(a_section, a_target.substr(1));
+		}
 		const auto filters = Filters::GetAllFiltersFromLine(a_target.substr(1));
 		if (!filters.empty()) {
 			ApplyFilterStages(a_section, forms, filters);
@@ -157,6 +216,23 @@ namespace Input
 namespace Input::Filters
 {
 	using namespace literals;
+
+	void ReportIgnoredFilterPiece(std::string_view a_piece, std::string_view a_problem)
+	{
+		REPORT("Filter piece \"{}\" {} - ignored, the selection is not narrowed by it.", a_piece, a_problem);
+	}
+
+	void ReportIgnoredFilterPieces(Section a_section, std::string_view a_text)
+	{
+		ForEachPiece(a_text, '+', [&](std::string_view a_piece) {
+			if (a_piece.empty()) {
+				return; // "*" alone, or a "+" at an end: nothing was meant
+			}
+			if (const auto problem = ProblemOfPiece(a_section, a_piece); !problem.empty()) {
+				ReportIgnoredFilterPiece(a_piece, problem);
+			}
+		});
+	}
 
 	std::vector<TempModifier> GetAllFiltersFromLine(std::string_view a_text)
 	{

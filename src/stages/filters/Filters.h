@@ -21,8 +21,19 @@ namespace Input
 namespace Input::Filters
 {
 	// The filters of a "*" target (the text after the "*"): pieces between "+" holding "name(value)",
-	// in line order. Pieces without "(" or ")" are skipped silently.
+	// in line order. Pieces without "(" or ")" are skipped (ReportIgnoredFilterPieces reports them).
 	[[nodiscard]] std::vector<TempModifier> GetAllFiltersFromLine(std::string_view a_text);
+
+	// Reports, in debug mode, every piece of a "*" target (the text after the "*") that narrows nothing:
+	// one without "name(value)", a name with a blank around it, a name no filter has, a filter that
+	// section a_section does not take. The selection stays as it is; the report says so.
+	void ReportIgnoredFilterPieces(Section a_section, std::string_view a_text);
+	// The report of one such piece; a_problem says what is wrong with it.
+	void ReportIgnoredFilterPiece(std::string_view a_piece, std::string_view a_problem);
+
+	// The names of the stage 3 filters: of any section, and of a_section.
+	[[nodiscard]] bool IsLinkOrFlagFilter(std::uint32_t a_hash) noexcept;
+	[[nodiscard]] bool TakesLinkOrFlagFilter(Section a_section, std::uint32_t a_hash) noexcept;
 
 	// Stage 1, every section: formid_excl, plugin_incl, plugin_excl, frml_incl and frml_excl, in line order.
 	void FilterArrayByFormIDs(std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters, Section a_section);

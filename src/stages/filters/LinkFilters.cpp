@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <concepts>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -264,23 +265,38 @@ namespace Input::Filters
 
 		using SectionFilter = void (*)(std::vector<RE::TESForm*>&, const TempModifier&);
 
+		// The names each section's filter takes, for the report of a filter a section does not take.
+		constexpr std::uint32_t kProjectileFilterNames[]{ "proj_in_ammo"_h, "proj_not_in_ammo"_h };
+		constexpr std::uint32_t kAmmoFilterNames[]{ "ammo_in_weap"_h };
+		constexpr std::uint32_t kWeaponFilterNames[]{ "weap_by_ammo"_h };
+		constexpr std::uint32_t kNPCFilterNames[]{ "of_race"_h, "not_of_race"_h, kActorBaseFlagFilters.set, kActorBaseFlagFilters.setAny,
+												   kActorBaseFlagFilters.uns, kActorBaseFlagFilters.unsAny };
+		constexpr std::uint32_t kConstructibleFilterNames[]{ "has_wrkbench_kwd"_h, "has_not_wrkbench_kwd"_h };
+		constexpr std::uint32_t kFlagFilterNames[]{ kFlagFilters.set, kFlagFilters.setAny, kFlagFilters.uns, kFlagFilters.unsAny };
+
 		struct SectionFilters
 		{
-			Section       section;
-			SectionFilter apply;
+			Section                        section;
+			SectionFilter                  apply;
+			std::span<const std::uint32_t> names;
 		};
 
 		constexpr SectionFilters kSectionFilters[]{
-			{ kSectionOf<RE::BGSProjectile>, ApplyProjectileFilter },
-			{ kSectionOf<RE::TESAmmo>, ApplyAmmoFilter },
-			{ kSectionOf<RE::TESObjectWEAP>, ApplyWeaponFilter },
-			{ kSectionOf<RE::TESNPC>, ApplyNPCFilter },
-			{ kSectionOf<RE::BGSConstructibleObject>, ApplyConstructibleFilter },
-			{ kSectionOf<RE::BGSMessage>, ApplyFlagFilterOf<kMessageFlags> },
-			{ kSectionOf<RE::TESObjectCELL>, ApplyFlagFilterOf<kCellFlags> },
-			{ kSectionOf<RE::EffectSetting>, ApplyFlagFilterOf<kMagicEffectFlags> },
-			{ kSectionOf<RE::AlchemyItem>, ApplyFlagFilterOf<kIngestibleFlags> },
+			{ kSectionOf<RE::BGSProjectile>, ApplyProjectileFilter, kProjectileFilterNames },
+			{ kSectionOf<RE::TESAmmo>, ApplyAmmoFilter, kAmmoFilterNames },
+			{ kSectionOf<RE::TESObjectWEAP>, ApplyWeaponFilter, kWeaponFilterNames },
+			{ kSectionOf<RE::TESNPC>, ApplyNPCFilter, kNPCFilterNames },
+			{ kSectionOf<RE::BGSConstructibleObject>, ApplyConstructibleFilter, kConstructibleFilterNames },
+			{ kSectionOf<RE::BGSMessage>, ApplyFlagFilterOf<kMessageFlags>, kFlagFilterNames },
+			{ kSectionOf<RE::TESObjectCELL>, ApplyFlagFilterOf<kCellFlags>, kFlagFilterNames },
+			{ kSectionOf<RE::EffectSetting>, ApplyFlagFilterOf<kMagicEffectFlags>, kFlagFilterNames },
+			{ kSectionOf<RE::AlchemyItem>, ApplyFlagFilterOf<kIngestibleFlags>, kFlagFilterNames },
 		};
+
+		bool Names(const SectionFilters& a_row, std::uint32_t a_hash) noexcept
+		{
+			return std::ranges::find(a_row.names, a_hash) != a_row.names.end();
+		}
 
 		// ---- Weights and values ----
 
@@ -384,7 +400,7 @@ namespace Input::Filters
 	// Every filter named Hash of the line, in line order, keeps the forms whose member (read by a_member)
 	// passes its comparison. A form without the member cannot pass.
 	template <std::uint32_t Hash, class T, class Member>
-	void FilterFormsByValue(std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters, Member a_member)
+	void FilterFormsByValue(std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters, std::string_view a_name, Member a_member)
 	{
 		using Number = typename std::invoke_result_t<Member, const T&>::value_type;
 		for (const auto& filter : a_filters) {
@@ -393,6 +409,7 @@ namespace Input::Filters
 			}
 			const auto comparison = GetComparisonDataFromString<Number>(filter.value);
 			if (comparison.op == kNoComparison) {
+				ReportIgnoredFilterPiece(fmt::format("{}({})", a_name, filter.value), "has a comparison that is not supported (=, !, > or < and a number)");
 				continue;
 			}
 			EraseForms(a_forms, [&](RE::TESForm& a_form) {
@@ -422,12 +439,23 @@ namespace Input::Filters
 		}
 	}
 
+	bool IsLinkOrFlagFilter(std::uint32_t a_hash) noexcept
+	{
+		return std::ranges::any_of(kSectionFilters, [&](const SectionFilters& a_row) { return Names(a_row, a_hash); });
+	}
+
+	bool TakesLinkOrFlagFilter(Section a_section, std::uint32_t a_hash) noexcept
+	{
+		const auto found = std::ranges::find(kSectionFilters, a_section, &SectionFilters::section);
+		return found != std::end(kSectionFilters) && Names(*found, a_hash);
+	}
+
 	// Only the sections whose row has the stage's flag are instantiated: each of them must have the member.
 	void ProcessWeightFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
 	{
 		VisitSection<FormTypes::AnyDispatch>(a_section, [&]<class T>() {
 			if constexpr ((FormTypes::RowOf<T>().filterFlags & FormTypes::kWeightFilter) != 0) {
-				FilterFormsByValue<"flt_weight"_h, T>(a_forms, a_filters, [](const T& a_form) { return WeightOf(a_form); });
+				FilterFormsByValue<"flt_weight"_h, T>(a_forms, a_filters, "flt_weight", [](const T& a_form) { return WeightOf(a_form); });
 			}
 		});
 	}
@@ -436,7 +464,7 @@ namespace Input::Filters
 	{
 		VisitSection<FormTypes::AnyDispatch>(a_section, [&]<class T>() {
 			if constexpr ((FormTypes::RowOf<T>().filterFlags & FormTypes::kValueFilter) != 0) {
-				FilterFormsByValue<"flt_value"_h, T>(a_forms, a_filters, [](const T& a_form) { return ValueOf(a_form); });
+				FilterFormsByValue<"flt_value"_h, T>(a_forms, a_filters, "flt_value", [](const T& a_form) { return ValueOf(a_form); });
 			}
 		});
 	}

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 
 #include <RE/GameServices.h>
 
@@ -34,18 +34,28 @@ namespace Input::EffectItem
 			{ &RE::EffectItem::durationGlobal, "Duration" },
 		} };
 
-		// The blocks this plugin allocated for effect lists and has not freed. Only these are ever
-		// freed; an item the game made stays allocated when a line takes it out of a list.
-		std::unordered_set<const RE::EffectItem*>& OwnItems()
+		// The blocks this plugin allocated and has not freed, each with the list it was put in. Only these
+		// are ever freed, and only when taken out of that list: the game may free a list's items itself
+		// and its heap may give the same address to an item of another list, which must stay allocated.
+		// An item the game made stays allocated when a line takes it out of a list.
+		std::unordered_map<const RE::EffectItem*, const List*>& OwnItems()
 		{
-			static std::unordered_set<const RE::EffectItem*> items;
+			static std::unordered_map<const RE::EffectItem*, const List*> items;
 			return items;
 		}
 
-		void ReleaseIfOwn(RE::EffectItem* a_item)
+		void ReleaseIfOwn(const List& a_list, RE::EffectItem* a_item)
 		{
-			if (OwnItems().erase(a_item) != 0) {
+			const auto found = OwnItems().find(a_item);
+			if (found == OwnItems().end()) {
+				return;
+			}
+			const bool inItsList = found->second == &a_list;
+			OwnItems().erase(found);
+			if (inItsList) {
 				RE::GameHeapFree(a_item);
+			} else {
+				LOG_DEBUG("Effect item at {} is not the one the plugin made for this list (the game reused the block) - left allocated.", static_cast<const void*>(a_item));
 			}
 		}
 
@@ -144,12 +154,12 @@ namespace Input::EffectItem
 
 	void AddToArray(List& a_list, RE::EffectItem& a_entry)
 	{
-		if (!Lists::HasUsableStorage(a_list)) {
+		if (!Lists::PrepareForAppend(a_list)) {
 			return;
 		}
 		auto* const item = static_cast<RE::EffectItem*>(RE::GameHeapAllocateOrFail(sizeof(RE::EffectItem)));
 		std::memcpy(static_cast<void*>(item), &a_entry, sizeof(RE::EffectItem));
-		OwnItems().insert(item);
+		OwnItems().insert_or_assign(item, &a_list);
 		a_list.push_back(item);
 	}
 
@@ -161,7 +171,7 @@ namespace Input::EffectItem
 		}
 		RE::EffectItem* const item = *found;
 		a_list.erase(found);
-		ReleaseIfOwn(item);
+		ReleaseIfOwn(a_list, item);
 	}
 
 	void ReplaceInArray(List& a_list, RE::EffectItem& a_old, RE::EffectItem& a_new)
@@ -177,7 +187,7 @@ namespace Input::EffectItem
 			return;
 		}
 		for (RE::EffectItem* const item : a_list) {
-			ReleaseIfOwn(item);
+			ReleaseIfOwn(a_list, item);
 		}
 		a_list.clear();
 	}

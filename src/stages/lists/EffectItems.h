@@ -15,8 +15,9 @@
 //   EffectItem::ClearArray(spell->effects);
 //
 // Items are matched by their magic effect alone. A removed or cleared item is always taken out of the
-// list, but only a block the plugin allocated itself is freed (once): the game's own items may still
-// be pointed at by active effects, so they are left allocated.
+// list, but only a block the plugin allocated itself is freed (once, and only when taken out of the
+// list it was put in): the game's own items may still be pointed at by active effects, so they are
+// left allocated.
 namespace Input::EffectItem
 {
 	using List = RE::BSTArray<RE::EffectItem*, RE::BSTArrayHeapAllocator>;

@@ -102,7 +102,7 @@ namespace Input::ArrayNonForm
 		void Append(RE::BSTArray<T>& a_list, const Data& a_entry)
 		{
 			static_assert(std::is_base_of_v<T, Data> || std::is_same_v<T, Data>, "a parsed entry begins with the list's element");
-			if (Lists::HasUsableStorage(a_list)) {
+			if (Lists::PrepareForAppend(a_list)) {
 				a_list.push_back(a_entry);
 			}
 		}

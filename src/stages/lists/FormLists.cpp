@@ -94,7 +94,7 @@ namespace Input
 		template <class T>
 		void Append(RE::BSTArray<T*>& a_list, T* a_form)
 		{
-			if (Lists::HasUsableStorage(a_list)) {
+			if (Lists::PrepareForAppend(a_list)) {
 				a_list.push_back(a_form);
 			}
 		}

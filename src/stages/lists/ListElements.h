@@ -33,6 +33,21 @@ namespace Input::Lists
 		return false;
 	}
 
+	// An append needs storage it can write: an array without storage beside a non-zero count is left as it
+	// is, and one without storage beside a count of 0 has no room whatever its capacity says, so its
+	// capacity is taken as 0 and the append allocates instead of writing through a null pointer.
+	template <class T>
+	[[nodiscard]] bool PrepareForAppend(RE::BSTArray<T>& a_list)
+	{
+		if (!HasUsableStorage(a_list)) {
+			return false;
+		}
+		if (!a_list.data()) {
+			a_list._capacity = 0;
+		}
+		return true;
+	}
+
 	// A parsed entry with every byte zero, padding included, before its fields are set: an add copies
 	// it into the game's list byte for byte.
 	template <class Record>

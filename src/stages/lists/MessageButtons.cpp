@@ -123,7 +123,7 @@ namespace Input::Message
 	void AddToArray(ButtonList& a_list, Button& a_data)
 	{
 		LOG_DEBUG("adding message button to array");
-		if (!Lists::HasUsableStorage(a_list)) {
+		if (!Lists::PrepareForAppend(a_list)) {
 			return;
 		}
 		auto* const button = new (RE::GameHeapAllocateOrFail(sizeof(Button))) Button{};

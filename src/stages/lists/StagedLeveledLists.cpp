@@ -68,7 +68,7 @@ namespace Input::LeveledLists
 		}
 		RE::LEVELED_OBJECT* const block = AllocateEntries(entries.size());
 		if (!block) {
-			REPORT("Cannot write the emptied leveled list>>{:08X} - the game heap has no room; the list keeps its entries.", form->GetFormID());
+			EmptyInPlace();
 			return;
 		}
 		for (std::size_t index = 0; index < entries.size(); ++index) {
@@ -86,6 +86,16 @@ namespace Input::LeveledLists
 		list.entries = block;
 		list.numEntries = static_cast<std::uint8_t>(entries.size());
 		LOG_DEBUG("done");
+	}
+
+	// The heap refused even the one-entry block of an emptied list: count 0 goes on the game's own array,
+	// whose pointer stays, and the record puts the count back (the restore has nothing to free).
+	void StoredData::EmptyInPlace()
+	{
+		LOG_DEBUG("No block for the emptied leveled list>>{:08X} - writing count 0 on its own array.", form->GetFormID());
+		RE::TESLeveledList& list = form->leveledList;
+		vOldEntries.push_back({ form, reinterpret_cast<std::uintptr_t>(list.entries), list.numEntries, 0, nullptr });
+		list.numEntries = 0;
 	}
 
 	StoredData* GetOrCreateStoredItem(RE::TESLeveledListForm* a_form)

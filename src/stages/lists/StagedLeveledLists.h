@@ -26,6 +26,7 @@ namespace Input::LeveledLists
 		// Writes the staged entries to the list (only when they were copied, and never more than 255)
 		// and remembers the old array for the restore.
 		void ApplyChanges();
+		void EmptyInPlace();
 
 		bool                    changed{ false };
 		bool                    dontSort{ false };

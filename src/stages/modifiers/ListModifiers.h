@@ -40,8 +40,8 @@ namespace Input::ProcessModifiers
 	}
 
 	// The logs of an operation that finds no list on a form holding its list through a pointer, each
-	// naming the list ("<label> array in <form> doesn't exist ..."); an empty label lets the operation go
-	// on without one.
+	// naming the list ("<label> array in <form> doesn't exist ..."); an empty label writes none. Only an
+	// add goes on (and creates the list): the others test the pointer before reading their value.
 	struct MissingListLabels
 	{
 		std::string_view remove;
@@ -64,13 +64,16 @@ namespace Input::ProcessModifiers
 
 	namespace detail
 	{
-		// True when a pointer-held list is missing and the operation is logged and goes no further.
+		// True when a pointer-held list is missing: the operation is logged (where it has a label) and
+		// goes no further.
 		template <class List>
 		[[nodiscard]] bool StopsForMissingList(const List& a_list, std::string_view a_label, std::string_view a_operation, const RE::TESForm& a_form)
 		{
 			if constexpr (std::is_pointer_v<List>) {
-				if (!a_list && !a_label.empty()) {
-					LOG_DEBUG("{} array in {:08X} doesn't exist {}", a_label, a_form.GetFormID(), a_operation);
+				if (!a_list) {
+					if (!a_label.empty()) {
+						LOG_DEBUG("{} array in {:08X} doesn't exist {}", a_label, a_form.GetFormID(), a_operation);
+					}
 					return true;
 				}
 			}
@@ -109,7 +112,7 @@ namespace Input::ProcessModifiers
 		using namespace Input::literals;
 
 		inline constexpr ListFamily kInventory{ "item_add"_h, "item_rmv"_h, "item_rpl"_h, "item_clr"_h, ContainerItem::GetFromString<false> };
-		// Held through a pointer; a replace on a form without the list goes on and finds nothing.
+		// Held through a pointer; a replace on a form without the list is not worth a log.
 		inline constexpr ListFamily kProperties{ "prop_add"_h, "prop_rmv"_h, "prop_rpl"_h, "prop_clr"_h, Properties::GetFromString<false, float>, { "Property", "", "Property" } };
 		inline constexpr ListFamily kComponents{ "add_comp"_h, "rmv_comp"_h, "rpl_comp"_h, "clr_comp"_h, TUPLE::GetFromString<false>, { "Components", "Components", "Components" } };
 		inline constexpr ListFamily kDamageTypes{ "add_dmgt"_h, "rmv_dmgt"_h, "rpl_dmgt"_h, "clr_dmgt"_h, TUPLE::GetFromString<false>, { "DamageType", "Damage type", "Damage type" } };
