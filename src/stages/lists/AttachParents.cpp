@@ -93,9 +93,7 @@ namespace Input::AttachParentsArray
 	void StoredData<T>::ApplyChanges()
 	{
 		LOG_DEBUG("---------------Applying AVDM Changes for {:08X}", form->GetFormID());
-		const auto       old = form->attachParents;
-		OldEntriesRecord record{ form, reinterpret_cast<std::uintptr_t>(old._first), reinterpret_cast<std::uintptr_t>(old._last),
-								 reinterpret_cast<std::uintptr_t>(old._storageEnd), nullptr };
+		AttachParentsRestore<T> record{ form, form->attachParents, nullptr };
 		if (entries.empty()) {
 			vOldEntries.push_back(record);
 			form->attachParents = { nullptr, nullptr, nullptr };
@@ -221,12 +219,12 @@ namespace Input::AttachParentsArray
 		}
 	}
 
+	// Puts back the range a write replaced and frees the plugin's block.
 	template <class T>
-	void RestoreRecord(T& a_form, const OldEntriesRecord& a_record)
+	void RestoreAttachParents(const AttachParentsRestore<T>& a_record)
 	{
 		LOG_DEBUG("{}", kRestoreLabel<T>);
-		a_form.attachParents = { reinterpret_cast<RE::BGSKeyword**>(a_record.saved1), reinterpret_cast<RE::BGSKeyword**>(a_record.saved2),
-								 reinterpret_cast<RE::BGSKeyword**>(a_record.saved3) };
+		a_record.form->attachParents = a_record.old;
 		RE::GameHeapFree(a_record.ownBlock); // none for a list that was written empty
 	}
 
@@ -237,10 +235,22 @@ namespace Input::AttachParentsArray
 	template void                RemoveFromArray<a_type>(StoredData<a_type>*, RE::BGSKeyword*);                                    \
 	template void                AddRemoveForm<a_type>(a_type*, std::string_view, std::type_identity_t<KeywordOperation<a_type>>); \
 	template void                ProcessReplacing<a_type>(a_type*, std::string_view);                                              \
-	template void                ClearArray<a_type>(a_type*);                                                                      \
-	template void                RestoreRecord<a_type>(a_type&, const OldEntriesRecord&)
+	template void                ClearArray<a_type>(a_type*)
 
 	VSMK_ATTACH_PARENTS_FOR(RE::TESObjectWEAP);
 	VSMK_ATTACH_PARENTS_FOR(RE::TESObjectARMO);
 #undef VSMK_ATTACH_PARENTS_FOR
 } // namespace Input::AttachParentsArray
+
+namespace Input
+{
+	void Restore(const AttachParentsRestore<RE::TESObjectWEAP>& a_record)
+	{
+		AttachParentsArray::RestoreAttachParents(a_record);
+	}
+
+	void Restore(const AttachParentsRestore<RE::TESObjectARMO>& a_record)
+	{
+		AttachParentsArray::RestoreAttachParents(a_record);
+	}
+} // namespace Input

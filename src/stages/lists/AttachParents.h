@@ -76,8 +76,4 @@ namespace Input::AttachParentsArray
 	// clr_APPR: empties the staged list and marks it changed, also when it was empty already.
 	template <class T>
 	void ClearArray(T* a_form);
-
-	// Puts back the range a write replaced and frees the plugin's block.
-	template <class T>
-	void RestoreRecord(T& a_form, const OldEntriesRecord& a_record);
 } // namespace Input::AttachParentsArray

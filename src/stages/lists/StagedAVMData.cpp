@@ -103,12 +103,10 @@ namespace Input::AVMData
 			LOG_DEBUG("---------------Entries are empty after all changes - cannot apply.");
 			return;
 		}
-		Entry* const           first = WriteBlock(entries);
-		Entry* const           last = first + entries.size();
-		const auto             old = form->entries;
-		const OldEntriesRecord record{ form, reinterpret_cast<std::uintptr_t>(old._first), reinterpret_cast<std::uintptr_t>(old._last),
-									   reinterpret_cast<std::uintptr_t>(old._storageEnd), first };
-		vOldEntries.push_back(record);
+		Entry* const first = WriteBlock(entries);
+		Entry* const last = first + entries.size();
+		const auto   old = form->entries;
+		vOldEntries.push_back(AVMDataRestore{ form, old, first });
 		form->entries = { first, last, last };
 		LOG_DEBUG("New  AVDM addresses - First entry>>{:08X},Last entry>>{:08X},Last entry 2>>{:08X}", reinterpret_cast<std::uintptr_t>(first),
 				  reinterpret_cast<std::uintptr_t>(last), reinterpret_cast<std::uintptr_t>(last));
@@ -152,12 +150,17 @@ namespace Input::AVMData
 		}
 	}
 
-	void RestoreRecord(BGSAVMData& a_form, const OldEntriesRecord& a_record)
+} // namespace Input::AVMData
+
+namespace Input
+{
+	void Restore(const AVMDataRestore& a_record)
 	{
+		using namespace AVMData;
 		LOG_DEBUG("Restoring AVM Data");
-		a_form.entries = { reinterpret_cast<Entry*>(a_record.saved1), reinterpret_cast<Entry*>(a_record.saved2), reinterpret_cast<Entry*>(a_record.saved3) };
+		a_record.form->entries = a_record.old;
 		LOG_DEBUG("Deleting  AVM VSMK entries.");
-		if (auto* const entries = static_cast<Entry*>(a_record.ownBlock)) {
+		if (Entry* const entries = a_record.ownBlock) {
 			std::uint64_t* const countWord = CountWordOf(entries);
 			for (std::uint64_t index = 0; index < *countWord; ++index) {
 				ReleaseEntry(entries[index]);
@@ -166,4 +169,4 @@ namespace Input::AVMData
 		}
 		LOG_DEBUG("Deleting AVM VSMK entries done.");
 	}
-} // namespace Input::AVMData
+} // namespace Input

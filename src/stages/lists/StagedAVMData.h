@@ -49,5 +49,5 @@ namespace Input::AVMData
 	void ReleaseEntry(RE::AVMData::Entry& a_entry);
 
 	// Puts back the range a write replaced and frees the plugin's entries with their strings.
-	void RestoreRecord(BGSAVMData& a_form, const OldEntriesRecord& a_record);
+
 } // namespace Input::AVMData

@@ -9,32 +9,6 @@
 
 namespace Input
 {
-	namespace
-	{
-		// Undoes one write, by the kind of its form.
-		void Restore(const OldEntriesRecord& a_record)
-		{
-			RE::TESForm* const form = a_record.form;
-			LOG_DEBUG("Form>>{:08X}", form->GetFormID());
-			switch (form->GetFormType()) {
-			case RE::FormType::AVMData:
-				return AVMData::RestoreRecord(static_cast<BGSAVMData&>(*form), a_record);
-			case RE::FormType::LeveledNPC:
-			case RE::FormType::LeveledPackIn:
-			case RE::FormType::LeveledItem:
-			case RE::FormType::LeveledBaseForm:
-				return LeveledLists::RestoreRecord(static_cast<RE::TESLeveledListForm&>(*form), a_record);
-			case RE::FormType::Weapon:
-				return AttachParentsArray::RestoreRecord(static_cast<RE::TESObjectWEAP&>(*form), a_record);
-			case RE::FormType::Armor:
-				return AttachParentsArray::RestoreRecord(static_cast<RE::TESObjectARMO&>(*form), a_record);
-			default:
-				LOG_DEBUG("--------------------UNKNOWN TYPE TO RESTORE>>{}", form->formType);
-				return;
-			}
-		}
-	} // namespace
-
 	void ApplyAndClearStoredArrays()
 	{
 		Condition::vStoredConditions.clear();
@@ -56,9 +30,14 @@ namespace Input
 		// had before the first of them. Each record leaves the store before it is undone: should the
 		// restore stop midway, no record is ever undone, or its block freed, a second time.
 		while (!vOldEntries.empty()) {
-			const OldEntriesRecord record = vOldEntries.back();
+			const RestoreRecord record = vOldEntries.back();
 			vOldEntries.pop_back();
-			Restore(record);
+			std::visit(
+				[](const auto& a_record) {
+					LOG_DEBUG("Form>>{:08X}", a_record.form->GetFormID());
+					Restore(a_record);
+				},
+				record);
 		}
 		LOG_DEBUG("Clearing stored entries.");
 	}

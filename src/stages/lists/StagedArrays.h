@@ -7,9 +7,13 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <RE/BSTRange.h>
+#include <RE/Forms.h>
+#include <RE/Forms/Leveled.h>
+#include <RE/Forms/Records.h>
 #include <RE/TESForm.h>
 
 #include "foundation/Log.h"
@@ -19,20 +23,48 @@
 // given back as the game had it.
 namespace Input
 {
-	// What one write replaced, so the restore before the next data reset can put it back. The meaning of
-	// the saved values depends on the form's kind (see the kind's ApplyChanges).
-	struct OldEntriesRecord
+	// What one write replaced, one record type per staged kind, so the restore before the next data
+	// reset can put it back; each record owns the plugin's block the write put in the form's place (null
+	// when the write allocated none), and the restore frees it.
+
+	// An AVM data form's entry range; the block holds the plugin's entries behind their count word.
+	struct AVMDataRestore
 	{
-		RE::TESForm*   form;
-		std::uintptr_t saved1;
-		std::uintptr_t saved2;
-		std::uintptr_t saved3;
-		void*          ownBlock; // the plugin's replacement block, null when the write allocated none
+		BGSAVMData*                      form;
+		RE::BSTRange<RE::AVMData::Entry> old;
+		RE::AVMData::Entry*              ownBlock;
 	};
-	static_assert(sizeof(OldEntriesRecord) == 5 * sizeof(void*));
+
+	// The attach parents of a weapon or an armor.
+	template <class T>
+	struct AttachParentsRestore
+	{
+		T*                            form;
+		RE::BSTRange<RE::BGSKeyword*> old;
+		RE::BGSKeyword**              ownBlock;
+	};
+
+	// A leveled list's entry array and count; the written count tells the restore how many of the
+	// plugin's entries to look through for condition lists made for them.
+	struct LeveledListRestore
+	{
+		RE::TESLeveledListForm* form;
+		RE::LEVELED_OBJECT*     oldEntries;
+		std::uint8_t            oldCount;
+		std::size_t             writtenCount;
+		RE::LEVELED_OBJECT*     ownBlock;
+	};
+
+	using RestoreRecord = std::variant<AVMDataRestore, AttachParentsRestore<RE::TESObjectWEAP>, AttachParentsRestore<RE::TESObjectARMO>, LeveledListRestore>;
+
+	// Undo one write each; defined with their kinds.
+	void Restore(const AVMDataRestore& a_record);
+	void Restore(const AttachParentsRestore<RE::TESObjectWEAP>& a_record);
+	void Restore(const AttachParentsRestore<RE::TESObjectARMO>& a_record);
+	void Restore(const LeveledListRestore& a_record);
 
 	// Every write since the last restore, in order of writing. Lives across passes and runs on request.
-	inline std::vector<OldEntriesRecord> vOldEntries;
+	inline std::vector<RestoreRecord> vOldEntries;
 
 	// The staged records of one kind for the current pass: in order of creation, at most one per form
 	// identifier. Records keep their address while the store grows, and a form's record is found without

@@ -82,7 +82,7 @@ namespace Input::LeveledLists
 		RE::TESLeveledList& list = form->leveledList;
 		// The written count goes with the record: the restore looks through the written entries for
 		// condition lists the plugin made for them.
-		vOldEntries.push_back({ form, reinterpret_cast<std::uintptr_t>(list.entries), list.numEntries, entries.size(), block });
+		vOldEntries.push_back(LeveledListRestore{ form, list.entries, list.numEntries, entries.size(), block });
 		list.entries = block;
 		list.numEntries = static_cast<std::uint8_t>(entries.size());
 		LOG_DEBUG("done");
@@ -94,7 +94,7 @@ namespace Input::LeveledLists
 	{
 		LOG_DEBUG("No block for the emptied leveled list>>{:08X} - writing count 0 on its own array.", form->GetFormID());
 		RE::TESLeveledList& list = form->leveledList;
-		vOldEntries.push_back({ form, reinterpret_cast<std::uintptr_t>(list.entries), list.numEntries, 0, nullptr });
+		vOldEntries.push_back(LeveledListRestore{ form, list.entries, list.numEntries, 0, nullptr });
 		list.numEntries = 0;
 	}
 
@@ -110,15 +110,19 @@ namespace Input::LeveledLists
 		});
 	}
 
-	void RestoreRecord(RE::TESLeveledListForm& a_form, const OldEntriesRecord& a_record)
+} // namespace Input::LeveledLists
+
+namespace Input
+{
+	void Restore(const LeveledListRestore& a_record)
 	{
 		LOG_DEBUG("Restoring LVLed lists");
-		auto* const restored = reinterpret_cast<RE::LEVELED_OBJECT*>(a_record.saved1);
-		a_form.leveledList.entries = restored;
-		a_form.leveledList.numEntries = static_cast<std::uint8_t>(a_record.saved2);
+		RE::TESLeveledList& list = a_record.form->leveledList;
+		list.entries = a_record.oldEntries;
+		list.numEntries = a_record.oldCount;
 		LOG_DEBUG("Deleting LVLed list VSMK entries.");
-		FreeCreatedConditionsDropped(static_cast<const RE::LEVELED_OBJECT*>(a_record.ownBlock), a_record.saved3, restored, a_record.saved2);
+		LeveledLists::FreeCreatedConditionsDropped(a_record.ownBlock, a_record.writtenCount, a_record.oldEntries, a_record.oldCount);
 		RE::GameHeapFree(a_record.ownBlock);
 		LOG_DEBUG("Deleting LVLed list VSMK entries done.");
 	}
-} // namespace Input::LeveledLists
+} // namespace Input

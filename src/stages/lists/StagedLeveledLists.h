@@ -42,8 +42,4 @@ namespace Input::LeveledLists
 	// The list's record, made empty (nothing copied yet) on its first use in the pass; never null for a
 	// list.
 	[[nodiscard]] StoredData* GetOrCreateStoredItem(RE::TESLeveledListForm* a_form);
-
-	// Puts back the entry array and count a write replaced and frees the plugin's array, with the
-	// condition lists made for its entries that the array put back does not hold.
-	void RestoreRecord(RE::TESLeveledListForm& a_form, const OldEntriesRecord& a_record);
 } // namespace Input::LeveledLists
