@@ -203,8 +203,8 @@ namespace Input
 		{
 			TESFormResult result;
 			if (a_text == kNoForm) {
-				if (a_noForm == NoForm::kRefused) {
-					result.ok = false;
+				result.ok = a_noForm == NoForm::kAllowed;
+				if (!result.ok) {
 					REPORT("NULL form is not allowed in this case.");
 				}
 				return result;
@@ -212,7 +212,6 @@ namespace Input
 
 			result.form = GetFormFromString(a_text);
 			if (!result.form) {
-				result.ok = false;
 				if (INI::bShowWarningsIfFormNotBuilt) {
 					REPORT("Cannot find specified form from line>>{}", a_text);
 				}

@@ -35,9 +35,10 @@ namespace LoadedPlugins
 
 namespace Input
 {
+	// A lookup's result: ok with the form (null for an accepted "~"); a result nothing filled in fails.
 	struct TESFormResult
 	{
-		bool         ok{ true };
+		bool         ok{ false };
 		RE::TESForm* form{ nullptr };
 	};
 

@@ -26,8 +26,8 @@ NumberFromString<T> GetNumberFromString(std::string_view a_text)
 
 	// 22 and 34 are the errno numbers of the two failures; 0 says a number was read but text is left.
 	const int error = static_cast<int>(converted.ec);
-	if (error != 0 || converted.ptr != last) {
-		result.ok = false;
+	result.ok = error == 0 && converted.ptr == last;
+	if (!result.ok) {
 		LOG_DEBUG("Converstion NOT successful>>{}, error>> {}", a_text, error);
 	}
 	return result;

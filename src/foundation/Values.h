@@ -8,25 +8,18 @@
 #include "foundation/Log.h"
 #include "foundation/NumberOperations.h"
 
-// The number grammar of patch values: the standard from_chars rules over the whole text.
+// The number grammar of patch values: the standard from_chars rules over the whole text. A result that
+// nothing filled in is a failure.
 template <class T>
 struct NumberFromString
 {
-	bool ok{ true };
+	bool ok{ false };
 	T    value{ 0 };
 };
 
 // Converts the whole text; ok is false (and the failure logged in debug mode) when it does not.
 template <class T>
 [[nodiscard]] NumberFromString<T> GetNumberFromString(std::string_view a_text);
-
-// The same; the first argument only selects the type.
-template <class T>
-[[nodiscard]] NumberFromString<T> GetNumberFromString(T a_typeTag, std::string_view a_text)
-{
-	static_cast<void>(a_typeTag);
-	return GetNumberFromString<T>(a_text);
-}
 
 namespace Input
 {

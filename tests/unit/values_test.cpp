@@ -185,13 +185,6 @@ namespace
 		CheckConversions<double>(kDouble);
 	}
 
-	TEST(NumberFromText, TypeTagFormConvertsTheSame)
-	{
-		EXPECT_EQ(GetNumberFromString(short{}, "-12").value, -12);
-		EXPECT_FALSE(GetNumberFromString(static_cast<unsigned short>(0), "-12").ok);
-		EXPECT_EQ(GetNumberFromString(0.0f, "1.5").value, 1.5f);
-	}
-
 	TEST(NumberFromText, FailuresAreLoggedOnlyInDebugMode)
 	{
 		const vtest::DebugMode  debugOff(false);
