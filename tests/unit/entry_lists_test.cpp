@@ -583,7 +583,7 @@ namespace
 		EXPECT_TRUE(listtest::BytesOutsideFieldsAreZero(property, { { 0, 1 }, { 8, 20 } }));
 		const auto insert = Input::StoryManagerQuestNode::GetFromString<true>("QuestA:1_7");
 		ASSERT_TRUE(insert.valid);
-		EXPECT_EQ(insert.Data.position, 7u);
+		EXPECT_EQ(insert.data.position, 7u);
 		EXPECT_TRUE(listtest::BytesOutsideFieldsAreZero(insert, { { 0, 1 }, { 8, 12 }, { 32, 4 } }));
 		const auto refused = Input::ContainerItem::GetFromString<false>("ItemX:x");
 		EXPECT_FALSE(refused.valid);
@@ -595,17 +595,17 @@ namespace
 		ListWorld  world(Holder("NPC", {}));
 		const auto faction = Input::Factions::GetFromString<false>("FactA:200");
 		ASSERT_TRUE(faction.valid);
-		EXPECT_EQ(faction.Data.faction, world.Form("FactA"));
-		EXPECT_EQ(static_cast<std::uint8_t>(faction.Data.rank), 200);
+		EXPECT_EQ(faction.data.faction, world.Form("FactA"));
+		EXPECT_EQ(static_cast<std::uint8_t>(faction.data.rank), 200);
 		const auto item = Input::ContainerItem::GetFromString<false>("ItemX:-3");
-		EXPECT_EQ(item.Data.count, -3);
-		EXPECT_EQ(item.Data.itemExtra, nullptr);
+		EXPECT_EQ(item.data.count, -3);
+		EXPECT_EQ(item.data.itemExtra, nullptr);
 		const auto include = Input::ObjectModification::GetFromString<false>("ModA:-2:0:5");
-		EXPECT_EQ(include.Data.level, -2);
-		EXPECT_EQ(include.Data.flags, 2);
+		EXPECT_EQ(include.data.level, -2);
+		EXPECT_EQ(include.data.flags, 2);
 		const auto tuple = Input::TUPLE::GetFromString<false>("ItemY:4294967295");
-		EXPECT_EQ(tuple.Data.third.i, 4294967295u);
-		EXPECT_EQ(tuple.Data.second, nullptr);
+		EXPECT_EQ(tuple.data.third.i, 4294967295u);
+		EXPECT_EQ(tuple.data.second, nullptr);
 
 		const auto id = [&](const char* a_name) { return world.Form(a_name)->GetFormID(); };
 		EXPECT_TRUE(InOrder(world.LogText(), {
@@ -650,7 +650,7 @@ namespace
 	LowerCaseEntry ParseLowerCase(std::string_view a_entry)
 	{
 		const auto parsed = Input::PerkRankData::GetFromString<false>(a_entry);
-		return { parsed.valid, parsed.Data };
+		return { parsed.valid, parsed.data };
 	}
 
 	TEST(EntryListFrame, AnEntryWhoseElementIsNamedDataInLowerCase)

@@ -135,20 +135,20 @@ namespace Input::AVMData
 
 	EntryFromString::~EntryFromString()
 	{
-		ReleaseEntry(Data);
+		ReleaseEntry(data);
 	}
 
 	EntryFromString::EntryFromString(EntryFromString&& a_other) noexcept :
 		valid(a_other.valid),
-		Data(TakeEntry(a_other.Data))
+		data(TakeEntry(a_other.data))
 	{}
 
 	EntryFromString& EntryFromString::operator=(EntryFromString&& a_other) noexcept
 	{
 		if (this != &a_other) {
-			ReleaseEntry(Data);
+			ReleaseEntry(data);
 			valid = a_other.valid;
-			Data = TakeEntry(a_other.Data);
+			data = TakeEntry(a_other.data);
 		}
 		return *this;
 	}
@@ -156,7 +156,7 @@ namespace Input::AVMData
 	void EntryFromString::Output() const
 	{
 		LOG_DEBUG("Outputting entry, bValid>>{}", valid);
-		OutputAVMEntry(Data);
+		OutputAVMEntry(data);
 	}
 
 	EntryFromString GetFromString(std::string_view a_entry, unsigned int a_type)
@@ -177,7 +177,7 @@ namespace Input::AVMData
 				REPORT("Lenght of current part is 0,Count>>{},string>>{}", index, field);
 				return parsed;
 			}
-			if (!ReadField(index, field, a_type, a_entry, shape, parsed.Data)) {
+			if (!ReadField(index, field, a_type, a_entry, shape, parsed.data)) {
 				return parsed;
 			}
 			if (end == std::string_view::npos) {
@@ -186,7 +186,7 @@ namespace Input::AVMData
 			start = end + 1;
 		}
 		if (shape.fullColour) {
-			parsed.Data.color = { 255, 255, 255, 255 };
+			parsed.data.color = { 255, 255, 255, 255 };
 		}
 		parsed.valid = true;
 		parsed.Output();
@@ -197,13 +197,13 @@ namespace Input::AVMData
 	{
 		LOG_DEBUG("Adding entry to vector");
 		a_entry.Output();
-		a_record->entries.push_back(TakeEntry(a_entry.Data));
+		a_record->entries.push_back(TakeEntry(a_entry.data));
 		a_record->changed = true;
 	}
 
 	void RemoveFromArray(StoredData* a_record, EntryFromString& a_entry)
 	{
-		const auto found = FindEntry(*a_record, a_entry.Data);
+		const auto found = FindEntry(*a_record, a_entry.data);
 		if (found == a_record->entries.end()) {
 			return;
 		}
@@ -214,13 +214,13 @@ namespace Input::AVMData
 
 	void ReplaceInArray(StoredData* a_record, EntryFromString& a_old, EntryFromString& a_new)
 	{
-		const auto found = FindEntry(*a_record, a_old.Data);
+		const auto found = FindEntry(*a_record, a_old.data);
 		if (found == a_record->entries.end()) {
 			return;
 		}
 		// The new texts are referenced before the element's old ones are released, so a text that the
 		// two share never drops out of the pool in between.
-		Entry replacement = CopyEntry(a_new.Data);
+		Entry replacement = CopyEntry(a_new.data);
 		std::swap(found->name, replacement.name);
 		std::swap(found->texturePath, replacement.texturePath);
 		if (a_record->form->type == kColourType) {

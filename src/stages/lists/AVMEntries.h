@@ -27,7 +27,7 @@ namespace Input::AVMData
 		void Output() const;
 
 		bool               valid{ false };
-		RE::AVMData::Entry Data{ {}, {}, {}, 64 };
+		RE::AVMData::Entry data{ {}, {}, {}, 64 };
 	};
 
 	// The entry of a_entry's text, checked against the form's AVM type a_type; valid is false when the

@@ -38,8 +38,8 @@ namespace Input
 			if (!read) {
 				return result;
 			}
-			result.Data.perk = static_cast<RE::BGSPerk*>(read->form);
-			result.Data.rank = read->number;
+			result.data.perk = static_cast<RE::BGSPerk*>(read->form);
+			result.data.rank = read->number;
 			result.valid = true;
 			return result;
 		}
@@ -58,8 +58,8 @@ namespace Input
 			if (!read) {
 				return result;
 			}
-			result.Data.faction = static_cast<RE::TESFaction*>(read->form);
-			result.Data.rank = static_cast<std::int8_t>(read->number); // the rank byte as it stands
+			result.data.faction = static_cast<RE::TESFaction*>(read->form);
+			result.data.rank = static_cast<std::int8_t>(read->number); // the rank byte as it stands
 			result.valid = true;
 			LOG_DEBUG("new Faction elem,faction>>{:08X},rank>>{}", FormIDOf(read->form), static_cast<int>(read->number));
 			return result;
@@ -79,8 +79,8 @@ namespace Input
 			if (!read) {
 				return result;
 			}
-			result.Data.count = read->number;
-			result.Data.obj = read->form;
+			result.data.count = read->number;
+			result.data.obj = read->form;
 			result.valid = true;
 			LOG_DEBUG("new Container elem,formID>>{:08X},count>>{}", FormIDOf(read->form), read->number);
 			return result;
@@ -115,12 +115,12 @@ namespace Input
 			if (!second.ok) {
 				return result;
 			}
-			result.Data.first = form->form;
-			result.Data.second = second.form;
+			result.data.first = form->form;
+			result.data.second = second.form;
 			if constexpr (std::is_floating_point_v<Value>) {
-				result.Data.third.f = static_cast<float>(value.value);
+				result.data.third.f = static_cast<float>(value.value);
 			} else {
-				result.Data.third.i = static_cast<std::uint32_t>(value.value);
+				result.data.third.i = static_cast<std::uint32_t>(value.value);
 			}
 			result.valid = true;
 			return result;
@@ -140,8 +140,8 @@ namespace Input
 			if (!read) {
 				return result;
 			}
-			result.Data.first = read->form;
-			result.Data.third.i = read->number;
+			result.data.first = read->form;
+			result.data.third.i = read->number;
 			result.valid = true;
 			return result;
 		}
@@ -203,11 +203,11 @@ namespace Input
 					REPORT("SMQN::Cannot convert insert position to a number>>{}, entry>>{}", texts.position, a_entry);
 					return result;
 				}
-				result.Data.position = position.value;
+				result.data.position = position.value;
 				LOG_DEBUG("Setting position for insert>>{}", position.value);
 			}
-			result.Data.quest = static_cast<RE::TESQuest*>(quest->form);
-			result.Data.hours = hours.value;
+			result.data.quest = static_cast<RE::TESQuest*>(quest->form);
+			result.data.hours = hours.value;
 			result.valid = true;
 			LOG_DEBUG("new SMQN entry,quest>>{:08X},hours>>{}", FormIDOf(quest->form), hours.value);
 			return result;
@@ -260,12 +260,12 @@ namespace Input
 				REPORT("OMOD::Cannot convert dontuseall to a number>>{}", a_entry);
 				return result;
 			}
-			result.Data.mod = static_cast<RE::BGSMod::Attachment::Mod*>(mod->form);
-			result.Data.level = level.value;
-			result.Data.flags = static_cast<std::uint8_t>((optional.value ? kOptional : 0) | (dontUseAll.value ? kDontUseAll : 0));
+			result.data.mod = static_cast<RE::BGSMod::Attachment::Mod*>(mod->form);
+			result.data.level = level.value;
+			result.data.flags = static_cast<std::uint8_t>((optional.value ? kOptional : 0) | (dontUseAll.value ? kDontUseAll : 0));
 			result.valid = true;
 			LOG_DEBUG("New OMOD, Mod>>{:08X},level>>{},optional>{},DontUseAll>{}", FormIDOf(mod->form), static_cast<int>(level.value),
-					  result.Data.flags & kOptional, (result.Data.flags & kDontUseAll) >> 1);
+					  result.data.flags & kOptional, (result.data.flags & kDontUseAll) >> 1);
 			return result;
 		}
 

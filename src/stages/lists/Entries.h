@@ -12,7 +12,7 @@
 // The entries of the lists that hold records: one entry's text, the record it is parsed into and the
 // equality by which remove and replace find an element. Each parser takes one entry (a value is cut
 // at "," before), reads its fields cut at ":" from left to right and returns its record; valid is
-// false when the text was refused, which the parser has reported. Data is laid out as the game's
+// false when the text was refused, which the parser has reported. data is laid out as the game's
 // element, every byte zero before the fields are set, so an add copies it into the list unchanged.
 // AllowNone: whether "~" (no form) is accepted for the entry's form; the lists use false.
 namespace Input::PerkRankData
@@ -21,7 +21,7 @@ namespace Input::PerkRankData
 	struct PerkRankDataKest
 	{
 		bool             valid{ false };
-		RE::PerkRankData Data{};
+		RE::PerkRankData data{};
 	};
 
 	template <bool AllowNone>
@@ -34,7 +34,7 @@ namespace Input::Factions
 	struct EntryFromString
 	{
 		bool             valid{ false };
-		RE::FACTION_RANK Data{};
+		RE::FACTION_RANK data{};
 	};
 
 	template <bool AllowNone>
@@ -47,7 +47,7 @@ namespace Input::ContainerItem
 	struct EntryFromString
 	{
 		bool                valid{ false };
-		RE::ContainerObject Data{};
+		RE::ContainerObject data{};
 	};
 
 	template <bool AllowNone>
@@ -60,7 +60,7 @@ namespace Input::Properties
 	struct EntryFromString
 	{
 		bool              valid{ false };
-		RE::PropertyTuple Data{};
+		RE::PropertyTuple data{};
 	};
 
 	// Value is the type of the number (float, the only one the lists use).
@@ -74,7 +74,7 @@ namespace Input::TUPLE
 	struct TupleData
 	{
 		bool           valid{ false };
-		RE::CurveTuple Data{};
+		RE::CurveTuple data{};
 	};
 
 	template <bool AllowNone>
@@ -95,7 +95,7 @@ namespace Input::StoryManagerQuestNode
 	struct EntryFromString
 	{
 		bool           valid{ false };
-		QuestEntryData Data{};
+		QuestEntryData data{};
 	};
 
 	template <bool ForInsert>
@@ -109,7 +109,7 @@ namespace Input::ObjectModification
 	struct EntryFromString
 	{
 		bool                                       valid{ false };
-		RE::BGSMod::Attachment::Mod::Data::Include Data{};
+		RE::BGSMod::Attachment::Mod::Data::Include data{};
 	};
 
 	template <bool AllowNone>

@@ -32,20 +32,9 @@ namespace Input::ElementOperators
 
 namespace Input::ArrayNonForm
 {
-	// What a parsed entry holds after its valid flag: its Data (data for effect items), the element
-	// it becomes.
+	// What a parsed entry holds after its valid flag: its data, the element it becomes.
 	template <class Parsed>
-	decltype(auto) EntryData(Parsed& a_parsed) noexcept
-	{
-		if constexpr (requires { a_parsed.Data; }) {
-			return (a_parsed.Data);
-		} else {
-			return (a_parsed.data);
-		}
-	}
-
-	template <class Parsed>
-	using DataOf = std::remove_reference_t<decltype(EntryData(std::declval<Parsed&>()))>;
+	using DataOf = decltype(Parsed::data);
 
 	// Cuts the value at every ",", parses each piece and applies the action to each valid entry, in
 	// order. A refused piece is skipped (its parser has reported it).
@@ -58,7 +47,7 @@ namespace Input::ArrayNonForm
 				return;
 			}
 			LOG_DEBUG("Decoded object found");
-			a_action(a_list, EntryData(entry));
+			a_action(a_list, entry.data);
 		});
 	}
 
@@ -79,7 +68,7 @@ namespace Input::ArrayNonForm
 		if (!replacement.valid) {
 			return;
 		}
-		a_replacer(a_list, EntryData(old), EntryData(replacement));
+		a_replacer(a_list, old.data, replacement.data);
 	}
 
 	namespace detail

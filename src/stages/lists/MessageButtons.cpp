@@ -68,27 +68,27 @@ namespace Input::Message
 
 	EntryFromString::EntryFromString(EntryFromString&& a_other) noexcept :
 		valid(a_other.valid),
-		Data(a_other.Data)
+		data(a_other.data)
 	{
-		a_other.Data.text = RE::BSFixedString{ nullptr };
-		a_other.Data.unk08 = RE::BSFixedString{ nullptr };
+		a_other.data.text = RE::BSFixedString{ nullptr };
+		a_other.data.unk08 = RE::BSFixedString{ nullptr };
 	}
 
 	EntryFromString& EntryFromString::operator=(EntryFromString&& a_other) noexcept
 	{
 		if (this != &a_other) {
-			ReleaseStrings(Data);
+			ReleaseStrings(data);
 			valid = a_other.valid;
-			Data = a_other.Data;
-			a_other.Data.text = RE::BSFixedString{ nullptr };
-			a_other.Data.unk08 = RE::BSFixedString{ nullptr };
+			data = a_other.data;
+			a_other.data.text = RE::BSFixedString{ nullptr };
+			a_other.data.unk08 = RE::BSFixedString{ nullptr };
 		}
 		return *this;
 	}
 
 	EntryFromString::~EntryFromString()
 	{
-		ReleaseStrings(Data);
+		ReleaseStrings(data);
 	}
 
 	EntryFromString GetFromString(std::string_view a_entry)
@@ -107,11 +107,11 @@ namespace Input::Message
 		char       text[kMaxTextLength + 1];
 		const auto inner = quoted.substr(1, quoted.size() - 2);
 		*std::ranges::copy(inner, text).out = '\0';
-		AssignPooled(entry.Data.text, text);
+		AssignPooled(entry.data.text, text);
 
 		const auto found = LookUpForm(fields.Rest(), NoForm::kAllowed, kPlacedReference);
 		if (found.ok && found.form) {
-			entry.Data.reference = static_cast<RE::TESObjectREFR*>(found.form);
+			entry.data.reference = static_cast<RE::TESObjectREFR*>(found.form);
 			LOG_DEBUG("New message button text>>{},ref>>{:08X}", inner, found.form->GetFormID());
 		} else {
 			LOG_DEBUG("New message button text>>{},ref>>NULL", inner);

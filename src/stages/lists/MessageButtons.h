@@ -25,7 +25,7 @@ namespace Input::Message
 		~EntryFromString();
 
 		bool   valid{ false };
-		Button Data{};
+		Button data{};
 	};
 
 	// A malformed text part is reported with the whole entry and refused. A reference that is not found
