@@ -300,7 +300,9 @@ namespace
 			case Kind::Int16:
 				return -300;
 			case Kind::UInt16:
-				return 60000; // as a condition item's function index: no such function, no parameters
+				return 60000;
+			case Kind::ScriptFunction:
+				return 60000; // no such function, so no parameters
 			case Kind::Int32:
 				return -7;
 			case Kind::UInt32:
