@@ -68,7 +68,7 @@ namespace sim
 
 		void AddLines(std::vector<std::string>& a_lines, std::span<const MemberLayout> a_members, std::size_t a_depth)
 		{
-			const auto width = std::max<std::size_t>(24, 2 * a_depth + 2) - 2 * a_depth;
+			const auto width = std::max<std::size_t>(28, 2 * a_depth + 2) - 2 * a_depth;
 			for (const MemberLayout& member : a_members) {
 				a_lines.push_back(fmt::format("{:{}}{:<{}} {}", "", 2 * a_depth, member.name, width, DescribeMemberKind(member)));
 				if (member.record) {

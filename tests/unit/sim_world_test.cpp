@@ -197,7 +197,9 @@ namespace
 		EXPECT_EQ(sim::Game::FromJson(R"({"plugins": [1]})", error, "w.json"), nullptr);
 		EXPECT_EQ(error.ToString(), "w.json: plugins[0]: wrong value kind: expected a string, found an integer");
 		EXPECT_EQ(sim::Game::Load("/nonexistent/world.json", error), nullptr);
-		EXPECT_EQ(error.ToString(), "/nonexistent/world.json: cannot read the world file");
+		// With the system's reason, in the system's words (which differ between systems).
+		const std::string prefix = "/nonexistent/world.json: cannot read the world file: ";
+		EXPECT_TRUE(error.ToString().starts_with(prefix) && error.ToString().size() > prefix.size() + 4) << error.ToString();
 	}
 
 	TEST(SimWorld, OneGameAtATime)
