@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <sim/ScriptFunctions.h>
+
 namespace host
 {
 	namespace
@@ -15,15 +17,43 @@ namespace host
 
 		constexpr std::string_view kNoValue = "-";
 		// A value longer than this is cut in the table; the world file holds it whole.
-		constexpr std::size_t kMaxValueWidth = 60;
+		constexpr std::size_t kMaxValueWidth = 100;
 		constexpr std::size_t kMaxColumnWidth = 48;
 
 		// Form texts as their editor IDs, where the form has one: what a person knows the form by.
 		using FormNames = std::map<std::string, std::string, std::less<>>;
 
+		std::string Shown(const Json& a_value, const FormNames& a_names);
+
+		// An entry of a list of records on one line: its members as name=value, without the empty ones;
+		// a condition item's function by its name.
+		std::string RecordText(const Json& a_record, const FormNames& a_names)
+		{
+			std::string text;
+			for (const auto& [key, value] : a_record.items()) {
+				const bool internalZero = (key.starts_with("unk") || key == "objectRefHandle") && value == 0;
+				if (value.is_null() || (value.is_array() && value.empty()) || internalZero) {
+					continue;
+				}
+				if (key == "functionIndex" && value.is_number_unsigned()) {
+					text += (text.empty() ? "" : " ") + ("function=" + sim::DescribeScriptFunction(value.get<std::uint16_t>()));
+					continue;
+				}
+				std::string shown;
+				if (value.is_array()) {
+					shown = fmt::format("[{} {}]", value.size(), value.size() == 1 ? "item" : "items");
+				} else {
+					shown = Shown(value, a_names);
+				}
+				text += (text.empty() ? "" : " ") + key + "=" + (shown.empty() ? value.dump() : shown);
+			}
+			return text;
+		}
+
 		std::string Shown(const Json& a_value, const FormNames& a_names)
 		{
-			std::string text = a_value.is_string() ? a_value.get<std::string>() : a_value.dump();
+			std::string text = a_value.is_string() ? a_value.get<std::string>() : a_value.is_object() ? RecordText(a_value, a_names)
+																									  : a_value.dump();
 			if (const auto name = a_names.find(text); a_value.is_string() && name != a_names.end()) {
 				text = name->second;
 			}
@@ -111,14 +141,16 @@ namespace host
 				}
 			}
 
-			// In the order of the list, each entry whose balance has a_sign, as often as the balance says.
+			// In the order of the list, each entry whose balance has a_sign, once, with how often it went or
+			// came when that was more than once.
 			void AddEntries(const std::string& a_subject, const std::string& a_member, const Json& a_list, std::map<std::string, int>& a_balance, int a_sign)
 			{
 				for (const auto& entry : a_list) {
-					auto& left = a_balance[Shown(entry)];
-					if (left * a_sign > 0) {
-						left -= a_sign;
-						Add(a_subject, a_member, "", (a_sign > 0 ? "+ " : "- ") + Shown(entry));
+					auto&     left = a_balance[Shown(entry)];
+					const int times = left * a_sign;
+					if (times > 0) {
+						left = 0;
+						Add(a_subject, a_member, "", (a_sign > 0 ? "+ " : "- ") + Shown(entry) + (times > 1 ? fmt::format(" ({} times)", times) : ""));
 					}
 				}
 			}
@@ -153,22 +185,24 @@ namespace host
 	{
 		const Json          before = Json::parse(a_before);
 		const Json          after = Json::parse(a_after);
+		const Json          formsBefore = before.value("forms", Json::array());
+		const Json          formsAfter = after.value("forms", Json::array());
 		std::vector<Change> changes;
 		FormNames           names;
-		for (const auto& form : after.value("forms", Json::array())) {
+		for (const auto& form : formsAfter) {
 			if (form.contains("editorID")) {
 				names.emplace(FormKey(form), form.value("editorID", ""));
 			}
 		}
 		Comparer comparer(changes, names);
 
-		std::map<std::string, const Json*> formsBefore;
-		for (const auto& form : before.value("forms", Json::array())) {
-			formsBefore.emplace(FormKey(form), &form);
+		std::map<std::string, const Json*> formBefore;
+		for (const auto& form : formsBefore) {
+			formBefore.emplace(FormKey(form), &form);
 		}
-		for (const auto& form : after.value("forms", Json::array())) {
-			const auto found = formsBefore.find(FormKey(form));
-			comparer.Compare(FormSubject(form), "", found != formsBefore.end() ? Members(*found->second) : Json::object(), Members(form));
+		for (const auto& form : formsAfter) {
+			const auto found = formBefore.find(FormKey(form));
+			comparer.Compare(FormSubject(form), "", found != formBefore.end() ? Members(*found->second) : Json::object(), Members(form));
 		}
 
 		const Json settingsBefore = before.value("settings", Json::object());
