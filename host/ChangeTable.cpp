@@ -63,9 +63,22 @@ namespace host
 			return text;
 		}
 
-		bool IsPlain(const Json& a_value)
+		bool IsRecordWithMembers(const Json& a_value)
 		{
-			return !a_value.is_array() && !a_value.is_object();
+			return a_value.is_object() && !a_value.empty();
+		}
+
+		bool SameEntries(const Json& a_before, const Json& a_after)
+		{
+			if (a_before.size() != a_after.size() || !std::ranges::all_of(a_before, IsRecordWithMembers) || !std::ranges::all_of(a_after, IsRecordWithMembers)) {
+				return false;
+			}
+			for (std::size_t i = 0; i < a_before.size(); ++i) {
+				if (a_before[i].begin().key() != a_after[i].begin().key() || a_before[i].front() != a_after[i].front()) {
+					return false;
+				}
+			}
+			return true;
 		}
 
 		class Comparer
@@ -115,12 +128,12 @@ namespace host
 				}
 			}
 
-			// Records edited in place (same count of elements, each an object) show their members;
-			// other lists show which entries went and which came, each entry as often as it did.
+			// Records edited in place (as many as before, each still the entry of the same form: its first
+			// member) show their members; other lists show which entries went and which came, each entry
+			// as often as it did.
 			void CompareArrays(const std::string& a_subject, const std::string& a_member, const Json& a_before, const Json& a_after)
 			{
-				const bool records = std::ranges::none_of(a_before, IsPlain) && std::ranges::none_of(a_after, IsPlain);
-				if (records && a_before.size() == a_after.size()) {
+				if (SameEntries(a_before, a_after)) {
 					for (std::size_t i = 0; i < a_before.size(); ++i) {
 						Compare(a_subject, fmt::format("{}[{}]", a_member, i), a_before[i], a_after[i]);
 					}
