@@ -49,6 +49,9 @@ namespace
 		std::istringstream lines(a_output.substr(a_output.find('\n', heading + 1) + 1));
 		const std::regex   columns(R"(^  (\S(?:.*?\S)?)  +(?:(\S+)  +)?(\S.*)$)");
 		for (std::string line; std::getline(lines, line) && line.starts_with("  ") && !line.starts_with("  ...");) {
+			if (line.ends_with('\r')) {
+				line.pop_back(); // a Windows console's line end
+			}
 			std::smatch match;
 			EXPECT_TRUE(std::regex_match(line, match, columns)) << line;
 			rows.push_back({ match[1], match[2], match[3] });
@@ -195,7 +198,7 @@ namespace
 	{
 		const auto run = Run();
 		ASSERT_EQ(run.exitCode, 0) << run.output;
-		EXPECT_TRUE(run.output.ends_with("world after the run: " + (folder.root() / "world-out.json").string() + "\n")) << run.output;
+		EXPECT_TRUE(Contains(run.output, "world after the run: " + (folder.root() / "world-out.json").string())) << run.output;
 
 		std::size_t count = 0;
 		const auto  rows = ChangeRows(run.output, count);

@@ -44,9 +44,9 @@ namespace
 	{
 		const auto run = ListMembers({ "Weapon" });
 		ASSERT_EQ(run.exitCode, 0) << run.output;
-		EXPECT_TRUE(run.output.starts_with("Weapon (WEAP, form type 48)\n")) << run.output;
+		EXPECT_TRUE(run.output.starts_with("Weapon (WEAP, form type 48)")) << run.output;
 		for (const char* line : { "\n  keywords ", "array of forms (Keyword)", "\n  weaponData ", "weapon data, null for none",
-								  "\n    WeaponDamage ", "\n      attackDamage ", " float\n" }) {
+								  "\n    WeaponDamage ", "\n      attackDamage " }) {
 			EXPECT_TRUE(Contains(run.output, line)) << line << "\n"
 													<< run.output;
 		}
