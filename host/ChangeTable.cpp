@@ -58,7 +58,11 @@ namespace host
 				text = name->second;
 			}
 			if (text.size() > kMaxValueWidth) {
-				text = text.substr(0, kMaxValueWidth - 3) + "...";
+				std::size_t cut = kMaxValueWidth - 3;
+				while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+					--cut; // not inside a character of several bytes
+				}
+				text = text.substr(0, cut) + "...";
 			}
 			return text;
 		}
@@ -94,11 +98,14 @@ namespace host
 				if (a_before == a_after) {
 					return;
 				}
-				if (a_before.is_object() && a_after.is_object()) {
-					return CompareObjects(a_subject, a_member, a_before, a_after);
+				// A list or a block the game did not have (a null pointer) reads as an empty one, so that
+				// a list the plugin created shows its entries.
+				const auto either = [&](auto a_is) { return (a_is(a_before) || a_before.is_null()) && (a_is(a_after) || a_after.is_null()); };
+				if (either([](const Json& a_value) { return a_value.is_array(); })) {
+					return CompareArrays(a_subject, a_member, a_before.is_null() ? Json::array() : a_before, a_after.is_null() ? Json::array() : a_after);
 				}
-				if (a_before.is_array() && a_after.is_array()) {
-					return CompareArrays(a_subject, a_member, a_before, a_after);
+				if (either([](const Json& a_value) { return a_value.is_object(); })) {
+					return CompareObjects(a_subject, a_member, a_before.is_null() ? Json::object() : a_before, a_after.is_null() ? Json::object() : a_after);
 				}
 				Add(a_subject, a_member, Shown(a_before), Shown(a_after));
 			}

@@ -268,8 +268,8 @@ namespace
 namespace
 {
 	// How the table shows each kind of change, on a world made for it: a list whose entries only moved,
-	// a record edited in place, an entry added twice, a text that is too long for a row, and more rows
-	// than the table holds.
+	// a record edited in place, a list the game had no array for, an entry added twice, a text that is
+	// too long for a row, and more rows than the table holds.
 	TEST(HostChangeTable, ShowsEachKindOfChangeOnOneReadableRow)
 	{
 		GameFolder  folder;
@@ -277,9 +277,10 @@ namespace
 			{ "type": "Keyword", "plugin": "Starfield.esm", "id": "000102", "editorID": "KwB" },
 			{ "type": "Misc", "plugin": "Starfield.esm", "id": "000103", "editorID": "Wrench", "value": 5 },
 			{ "type": "FormList", "plugin": "Starfield.esm", "id": "000104", "editorID": "Moved", "forms": ["KwA", "KwB"] },
+			{ "type": "Weapon", "plugin": "Starfield.esm", "id": "000106", "editorID": "Gun", "weaponData": { "WeaponDamage": {} } },
 			{ "type": "LVLLItem", "plugin": "Starfield.esm", "id": "000105", "editorID": "Loot",
 				"entries": [{ "form": "Wrench", "level": 10, "count": 1, "chanceNone": 0 }] })";
-		std::string lines = "[FormList]\nMoved|rmv(KwA)|add(KwA)\n[LVLLItem]\nLoot|rpl(Wrench:10:1:0,Wrench:20:3:0)\n[Misc]\n";
+		std::string lines = "[FormList]\nMoved|rmv(KwA)|add(KwA)\n[LVLLItem]\nLoot|rpl(Wrench:10:1:0,Wrench:20:3:0)\n[Weapon]\nGun|add_dmgt(KwA:10)\n[Misc]\n";
 		lines += "Wrench|kwd_add(KwB,KwB)|name(\"" + std::string(150, 'x') + "\")\n";
 		// Forty-five more forms, each changed once: more rows than the table shows.
 		for (int i = 0; i < 45; ++i) {
@@ -292,14 +293,15 @@ namespace
 
 		std::size_t count = 0;
 		const auto  rows = ChangeRows(run.output, count);
-		EXPECT_EQ(count, 50u) << run.output;
+		EXPECT_EQ(count, 51u) << run.output;
 		EXPECT_EQ(rows.size(), 40u) << run.output;
-		EXPECT_TRUE(Contains(run.output, "  ... and 10 more (the world after the run holds them all)")) << run.output;
+		EXPECT_TRUE(Contains(run.output, "  ... and 11 more (the world after the run holds them all)")) << run.output;
 		const Row kExpected[]{
 			{ "FormList Moved", "forms", "the same entries in another order" },
 			{ "LVLLItem Loot", "entries[0].count", "1 " + kArrow + " 3" },
 			{ "LVLLItem Loot", "entries[0].level", "10 " + kArrow + " 20" },
 			{ "Misc Wrench", "keywords", "+ KwB (2 times)" },
+			{ "Weapon Gun", "weaponData.WeaponDamage.damageTypes", "+ form=KwA value=10" },
 			{ "Misc Wrench", "fullName", "null " + kArrow + " " + std::string(97, 'x') + "..." },
 			{ "Misc Starfield.esm~000200", "value", "1 " + kArrow + " 2" },
 		};
