@@ -547,7 +547,8 @@ namespace
 		std::error_code error;
 		const auto      folder = a_file.parent_path();
 		if (!fs::is_directory(folder, error)) {
-			throw Failure{ "--world-out " + a_file.string() + ": the folder " + folder.string() + " does not exist" +
+			const bool missing = !fs::exists(folder, error) && (!error || error == std::errc::no_such_file_or_directory);
+			throw Failure{ "--world-out " + a_file.string() + ": the folder " + folder.string() + (missing ? " does not exist" : " is not a folder") +
 						   (error && error != std::errc::no_such_file_or_directory ? " (" + error.message() + ")" : "") };
 		}
 		if (fs::is_directory(a_file, error)) {
