@@ -27,9 +27,13 @@
 #include <SFSE/Log.h>
 #include <SFSE/Version.h>
 #include <sim/AddressLibrary.h>
+#include <sim/FormLayouts.h>
 #include <sim/Game.h>
 #include <sim/PluginLibrary.h>
 #include <sim/Sfse.h>
+
+#include "ChangeTable.h"
+#include "MemberList.h"
 
 #if defined(_WIN32)
 #	include <WinAPI/Win32.h>
@@ -39,9 +43,10 @@ namespace
 {
 	namespace fs = std::filesystem;
 
-	constexpr const char* kUsage = "usage: vessmark-sim --game DIR [--world FILE] [--world-out FILE] [--max-world-size MIB] [--asi] [--plugin PATH]\n"
-								   "                    [--address-library 2|5|keep]"
-								   " [--execute FILE] [--store FILE] [--run-file NAME] [--is-loaded NAME] [--resets N]...";
+	constexpr const char* kUsage = "usage: vessmark-sim --game DIR [--world FILE] [--world-out FILE] [--no-changes] [--max-world-size MIB] [--asi]\n"
+								   "                    [--plugin PATH] [--address-library 2|5|keep]"
+								   " [--execute FILE] [--store FILE] [--run-file NAME] [--is-loaded NAME] [--resets N]...\n"
+								   "       vessmark-sim --list-members [TYPE]";
 	constexpr const char* kDescription =
 		"vessmark-sim: a game process for the plugin. It builds the simulated game from a world file, loads the plugin\n"
 		"library the way SFSE (or an ASI loader) does, sends the data-loaded message, then runs the exported calls and\n"
@@ -72,13 +77,17 @@ namespace
 
 	struct Options
 	{
-		fs::path          game;
-		fs::path          world;    // empty: DIR/world.json
-		fs::path          worldOut; // empty: not written
-		fs::path          plugin;   // empty: the plugin built next to this program
-		std::uintmax_t    worldSizeLimit{ sim::WorldFileLimit::kDefaultBytes };
-		bool              asi{ false };
-		std::vector<Step> steps;
+		fs::path       game;
+		fs::path       world;    // empty: DIR/world.json
+		fs::path       worldOut; // empty: not written
+		fs::path       plugin;   // empty: the plugin built next to this program
+		std::uintmax_t worldSizeLimit{ sim::WorldFileLimit::kDefaultBytes };
+		bool           asi{ false };
+		bool           changeTable{ true };
+		// --list-members: the type whose members to list, empty for every type; the host lists them
+		// and runs nothing.
+		std::optional<std::string> listMembers;
+		std::vector<Step>          steps;
 		// The layout of the address library the game writes; none: the game folder's own file is used.
 		std::optional<sim::AddressLibraryFormat> addressLibrary{ sim::AddressLibraryFormat::Packed };
 	};
@@ -95,7 +104,10 @@ namespace
 	};
 	constexpr std::string_view kAddressLibraryOption = "--address-library";
 	constexpr std::string_view kWorldSizeOption = "--max-world-size";
-	constexpr std::uintmax_t   kMiB = 1024 * 1024;
+	constexpr std::string_view kListMembersOption = "--list-members";
+	// Rows of the change table; the world after the run holds every change.
+	constexpr std::size_t    kChangeTableRows = 40;
+	constexpr std::uintmax_t kMiB = 1024 * 1024;
 
 	// A step that cannot go on: what to tell the user, and the exit code.
 	struct Failure
@@ -239,6 +251,11 @@ namespace
 		AddValueOption(app, kWorldSizeOption, "MIB",
 					   "the largest world file read, in MiB (default 256); a larger one, or anything not a regular file, is refused");
 		const CLI::Option* asi = app.add_flag("--asi")->description("loads the plugin through InitializeASI, as an ASI loader does");
+		const CLI::Option* noChanges = app.add_flag("--no-changes")->description("prints no table of what the run changed");
+		app.add_option(std::string(kListMembersOption))
+			->description("lists the members a world file may give each form type (or TYPE), with their kinds, and runs nothing")
+			->type_name("[TYPE]")
+			->expected(0, 1);
 		try {
 			app.parse(a_argc, a_argv);
 		} catch (const CLI::CallForHelp&) {
@@ -255,6 +272,14 @@ namespace
 		for (const CLI::Option* option : app.parse_order()) {
 			if (option == asi) {
 				options.asi = true;
+				continue;
+			}
+			if (option == noChanges) {
+				options.changeTable = false;
+				continue;
+			}
+			if (option->get_name() == kListMembersOption) {
+				options.listMembers = option->results().empty() ? std::string() : option->results().back();
 				continue;
 			}
 			const std::string& value = option->results().at(used[option]++);
@@ -280,6 +305,9 @@ namespace
 				}
 				options.worldSizeLimit = static_cast<std::uintmax_t>(*mebibytes) * kMiB;
 			}
+		}
+		if (options.listMembers) {
+			return options;
 		}
 		if (options.game.empty()) {
 			throw UsageError("--game DIR is required");
@@ -513,6 +541,49 @@ namespace
 		int                       _resets{ 0 }; // numbered across every --resets
 	};
 
+	// A folder that is not there is found before the run, not after it.
+	void CheckWorldOutFolder(const fs::path& a_file)
+	{
+		std::error_code error;
+		const auto      folder = a_file.parent_path();
+		if (!fs::is_directory(folder, error)) {
+			const bool missing = !fs::exists(folder, error) && (!error || error == std::errc::no_such_file_or_directory);
+			throw Failure{ "--world-out " + a_file.string() + ": the folder " + folder.string() + (missing ? " does not exist" : " is not a folder") +
+						   (error && error != std::errc::no_such_file_or_directory ? " (" + error.message() + ")" : "") };
+		}
+		if (fs::is_directory(a_file, error)) {
+			throw Failure{ "--world-out " + a_file.string() + ": is a folder; give the world file's name" };
+		}
+	}
+
+	void ListMembers(const std::string& a_type)
+	{
+		const auto lines = host::MemberListLines(a_type);
+		if (!lines) {
+			std::string types;
+			for (const auto& layout : sim::FormLayouts()) {
+				types += (types.empty() ? "" : ", ") + std::string(layout.name);
+			}
+			throw UsageError("--list-members: no form type " + a_type + " (the types: " + types + ")");
+		}
+		for (const auto& line : *lines) {
+			Say(line);
+		}
+	}
+
+	// What the run changed, then where the whole world after it is.
+	void SayChanges(const std::string& a_worldBefore, const sim::Game& a_game)
+	{
+		for (const auto& line : host::ChangeTableLines(host::CompareWorlds(a_worldBefore, a_game.ToJson()), kChangeTableRows)) {
+			Say(line);
+		}
+	}
+
+	void SayWorldOut(const fs::path& a_file)
+	{
+		Say(a_file.empty() ? "world after the run: not written (--world-out FILE writes it)" : "world after the run: " + a_file.string());
+	}
+
 	void WriteWorld(const sim::Game& a_game, const fs::path& a_file)
 	{
 		std::string error;
@@ -525,11 +596,19 @@ namespace
 	// still point into the game when it is unloaded, so the game is built first and goes last.
 	int Run(int a_argc, char** a_argv)
 	{
-		const Options  options = ParseArguments(a_argc, a_argv);
+		const Options options = ParseArguments(a_argc, a_argv);
+		if (options.listMembers) {
+			ListMembers(*options.listMembers);
+			return 0;
+		}
 		const fs::path pluginPath = options.plugin.empty() ? DefaultPluginPath(a_argv[0]) : options.plugin;
+		if (!options.worldOut.empty()) {
+			CheckWorldOutFolder(options.worldOut);
+		}
 
 		EnterGameFolder(options.game);
-		const auto game = StartGame(options);
+		const auto        game = StartGame(options);
+		const std::string worldBefore = options.changeTable ? game->ToJson() : std::string();
 		ShowGameOutput(*game);
 
 		const auto  sfse = options.asi ? nullptr : std::make_unique<sim::Sfse>();
@@ -549,6 +628,10 @@ namespace
 		if (!options.worldOut.empty()) {
 			WriteWorld(*game, options.worldOut);
 		}
+		if (options.changeTable) {
+			SayChanges(worldBefore, *game);
+		}
+		SayWorldOut(options.worldOut);
 		return 0;
 	}
 } // namespace

@@ -49,7 +49,7 @@ namespace sim
 		constexpr MemberLayout kConditionItemMembers[]{
 			{ .name = "runOn", .offset = offsetof(RE::TESConditionItem, runOn), .kind = Kind::UInt8 },
 			// The function and the flags come first: the value and the parameters are read by them.
-			{ .name = "functionIndex", .offset = offsetof(RE::TESConditionItem, functionIndex), .kind = Kind::UInt16 },
+			{ .name = "functionIndex", .offset = offsetof(RE::TESConditionItem, functionIndex), .kind = Kind::ScriptFunction },
 			{ .name = "flags", .offset = offsetof(RE::TESConditionItem, flags), .kind = Kind::UInt8 },
 			{ .name = "value", .offset = offsetof(RE::TESConditionItem, value), .kind = Kind::ConditionValue },
 			{ .name = "param1", .offset = offsetof(RE::TESConditionItem, params[0]), .kind = Kind::ConditionParameter },

@@ -1,5 +1,6 @@
 #include "sim/Game.h"
 
+#include <cerrno>
 #include <fstream>
 #include <system_error>
 
@@ -41,7 +42,7 @@ namespace sim
 			std::error_code error;
 			const auto      status = fs::status(a_file, error);
 			if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::none) {
-				return Fail(a_problem, "cannot read the world file");
+				return Fail(a_problem, "cannot read the world file: " + (error ? error.message() : std::string("it does not exist")));
 			}
 			if (status.type() == fs::file_type::directory) {
 				return Fail(a_problem, "cannot read the world file: it is a folder");
@@ -55,9 +56,12 @@ namespace sim
 			if (!error && size > a_limit.bytes) {
 				return Fail(a_problem, overLimit);
 			}
+			errno = 0;
 			std::ifstream in(a_file, std::ios::binary);
 			if (!in) {
-				return Fail(a_problem, "cannot read the world file");
+				// The stream keeps no reason; the system's is in errno (permission denied, mostly).
+				const int reason = errno;
+				return Fail(a_problem, "cannot read the world file" + (reason ? ": " + std::generic_category().message(reason) : std::string()));
 			}
 			a_text.clear();
 			a_text.reserve(error ? 0 : static_cast<std::size_t>(size));

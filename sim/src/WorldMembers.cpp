@@ -9,6 +9,7 @@
 #include <RE/TESCondition.h>
 
 #include "RawMemory.h"
+#include "sim/ScriptFunctions.h"
 #include "Tables.h"
 #include "World.h"
 
@@ -104,6 +105,19 @@ namespace sim::detail
 			const std::size_t index = (a_member.offset - offsetof(RE::TESConditionItem, params)) / sizeof(RE::TESConditionItem::Param);
 			return { index + 1, ScriptFunctionParameters(FunctionOf(a_item))[index] };
 		}
+
+		// A function by its name in the game's table (the first row of that name) or by its row.
+		std::uint16_t ScriptFunctionFromJson(const Json& a_value, const std::string& a_where)
+		{
+			if (!a_value.is_string()) {
+				return IntegerFromJson<std::uint16_t>(a_value, a_where);
+			}
+			const std::string name = a_value.get<std::string>();
+			if (const auto row = FindScriptFunction(name)) {
+				return *row;
+			}
+			Refuse(a_where, "no script function " + Quoted(name) + " in the game's table (names are exact, letter case included; docs/patch-files.md lists them)");
+		}
 	} // namespace
 
 	std::byte* World::NewBlock(std::size_t a_size, const std::string& a_where)
@@ -133,7 +147,7 @@ namespace sim::detail
 		}
 		for (const auto& [key, value] : a_value.items()) {
 			if (std::ranges::find(a_layout.members, key, &MemberLayout::name) == a_layout.members.end()) {
-				Refuse(a_where + "." + Excerpt(key), "unknown field of " + std::string(a_layout.name));
+				Refuse(a_where + "." + Excerpt(key), "unknown field of " + std::string(a_layout.name) + " (its fields: " + MemberNames(a_layout.members) + ")");
 			}
 		}
 		LoadMembers(a_record, a_layout.members, a_value, a_where);
@@ -218,6 +232,8 @@ namespace sim::detail
 			return LoadConditionParameter(a_place, a_owner, a_member, a_value, a_where);
 		case MemberKind::ModPropertyValue:
 			return LoadModPropertyValue(a_place, a_owner, a_value, a_where);
+		case MemberKind::ScriptFunction:
+			return Store(a_place, ScriptFunctionFromJson(a_value, a_where));
 		}
 	}
 
@@ -436,6 +452,8 @@ namespace sim::detail
 			return ConditionParameterToJson(a_place, a_owner, a_member);
 		case MemberKind::ModPropertyValue:
 			return ModPropertyValueToJson(a_place, a_owner);
+		case MemberKind::ScriptFunction:
+			return Read<std::uint16_t>(a_place);
 		}
 		return nullptr;
 	}

@@ -150,7 +150,8 @@ namespace sim::detail
 
 		for (const auto& [key, value] : a_form.items()) {
 			if (!IsHeaderField(key) && std::ranges::find(layout->members, key, &MemberLayout::name) == layout->members.end()) {
-				Refuse(a_where + "." + Excerpt(key), "unknown member of " + std::string(layout->name));
+				Refuse(a_where + "." + Excerpt(key), "unknown member of " + std::string(layout->name) + " (its members: " + MemberNames(layout->members) +
+														 "; vessmark-sim --list-members " + std::string(layout->name) + " shows their kinds)");
 			}
 		}
 

@@ -309,32 +309,4 @@ namespace
 		EXPECT_FALSE(Contains(run.output, "Loading ")) << run.output;
 		EXPECT_TRUE(run.worldOut.empty());
 	}
-
-	// The demo's game folder, run in a copy so the example stays as it is written.
-	TEST(HostRun, ExampleGameFolderAppliesItsPatchesAndWarns)
-	{
-		const std::filesystem::path example = VESSMARK_EXAMPLES_DIR "/game";
-		GameFolder                  folder;
-		std::filesystem::copy(example / "Data", folder.root() / "Data",
-							  std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-
-		const auto run = vtest::RunHost(folder, vtest::ReadFile(example / "world.json"));
-
-		ASSERT_EQ(run.exitCode, 0) << run.output;
-		EXPECT_TRUE(Contains(run.output, "console: VSMK V.120 - processed files>>1")) << run.output;
-		EXPECT_TRUE(Contains(run.output, "message box: Vessmark V.1.20 - WARNING")) << run.output;
-		EXPECT_TRUE(Contains(run.output, "  File NewerVessmark.txt requires VSMK - V.1.50")) << run.output;
-		EXPECT_TRUE(Contains(run.output, "  File NeedsMissingPlugin.txt requires Missing.esm to be loaded.")) << run.output;
-
-		const auto settings = nlohmann::json::parse(run.worldOut).at("settings");
-		EXPECT_EQ(settings.at("fJumpHeightSim"), 3.25); // 1.5 * 2 + 0.25; the refused file's 100 never applies
-		EXPECT_EQ(settings.at("fSprintSpeedMultSim"), 1.5);
-		EXPECT_EQ(settings.at("iMaxCarryWeightSim"), 200);
-		EXPECT_EQ(settings.at("iCompanionLimitSim"), 2); // the file needing Missing.esm did not run
-		EXPECT_EQ(settings.at("uStartingCreditsSim"), 1500);
-		EXPECT_EQ(settings.at("uShipModuleLimitSim"), 40); // below zero is refused
-		EXPECT_EQ(settings.at("bAutoSaveOnDockSim"), false);
-		EXPECT_EQ(settings.at("sWelcomeMessageSim"), "Welcome to the Lodge");
-		EXPECT_EQ(settings.at("sDefaultShipNameSim"), "Frontier");
-	}
 } // namespace

@@ -1,7 +1,9 @@
 // The patch-file reference (docs/patch-files.md) stays true to the plugin: its sections table names
 // exactly the headers the plugin knows, every modifier of its section tables reaches a case of that
 // section's switch when a line with the table's own example runs on a form of the section, and every
-// name of its flag table is a flag the section knows.
+// name of its flag table is a flag the section knows. Its sections table gives each form section's
+// type number and four letters as the form-type table has them, its list of condition functions is the
+// simulated game's, and every example of a [Condition] section runs through the host without a report.
 
 #include <gtest/gtest.h>
 
@@ -12,12 +14,16 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include <FormTypeTable.h>
+#include <RE/GameABI.h>
+#include <nlohmann/json.hpp>
+#include <sim/ScriptFunctions.h>
 
 #include "PatchSession.h"
 
@@ -44,20 +50,32 @@ namespace
 		std::vector<std::string> names;
 	};
 
-	// What the reference says: the headers of its sections table, the modifier rows per header and the
-	// rows of its flag table.
+	// A row of the sections table: the form type and the four letters it gives ("—" for neither).
+	struct SectionRow
+	{
+		std::string header;
+		std::string type;
+		std::string letters;
+	};
+
+	// What the reference says: the rows of its sections table, the modifier rows per header, the rows
+	// of its flag table, the functions of its conditions table and its code blocks.
 	struct Reference
 	{
 		std::vector<std::string>                                     headers;
+		std::vector<SectionRow>                                      sections;
 		std::map<std::string, std::vector<ModifierRow>, std::less<>> modifiers;
 		std::vector<FlagRow>                                         flags;
 		std::vector<std::pair<std::string, std::string>>             ignoredPieces; // piece, what is wrong
+		std::vector<std::string>                                     functions; // "GetInFaction(faction)"
+		std::vector<std::string>                                     codeBlocks;
 	};
 
 	constexpr std::string_view kSectionsTableHead = "| header | what the lines edit |";
 	constexpr std::string_view kModifierTableHead = "| modifier | value | what it changes | example |";
 	constexpr std::string_view kFlagTableHead = "| section | modifiers | flag names |";
 	constexpr std::string_view kIgnoredPieceTableHead = "| problem | piece, in `[Weapon]` | what the report says is wrong |";
+	constexpr std::string_view kFunctionTableHead = "| function | its parameters, as the item writes them |";
 
 	std::filesystem::path ReferencePath()
 	{
@@ -149,7 +167,11 @@ namespace
 			const std::string& line = lines[i];
 			if (line.starts_with("```")) {
 				inCodeBlock = !inCodeBlock;
+				if (inCodeBlock) {
+					reference.codeBlocks.emplace_back();
+				}
 			} else if (inCodeBlock) {
+				reference.codeBlocks.back() += line + "\n";
 				continue; // patch-file comments there start with "#" too
 			} else if (line.starts_with('#')) {
 				headingSections = HeadersIn(line);
@@ -158,6 +180,8 @@ namespace
 					const std::string code = CodeOf(cells.at(0));
 					EXPECT_TRUE(code.size() > 2 && code.front() == '[' && code.back() == ']') << "sections table row: " << cells.at(0);
 					reference.headers.push_back(code.substr(1, code.size() - 2));
+					EXPECT_EQ(cells.size(), 5u) << "sections table row: " << cells.at(0);
+					reference.sections.push_back({ reference.headers.back(), cells.size() > 3 ? cells[3] : "", cells.size() > 4 ? cells[4] : "" });
 				}
 			} else if (line == kModifierTableHead) {
 				EXPECT_FALSE(headingSections.empty()) << "a modifier table under a heading without a section, line " << i + 1;
@@ -175,6 +199,10 @@ namespace
 				for (const auto& cells : TableRows(lines, i)) {
 					EXPECT_EQ(cells.size(), 3u) << "ignored piece row: " << testing::PrintToString(cells);
 					reference.ignoredPieces.emplace_back(CodeOf(cells.at(1)), cells.at(2));
+				}
+			} else if (line == kFunctionTableHead) {
+				for (const auto& cells : TableRows(lines, i)) {
+					reference.functions.push_back(CodeOf(cells.at(0)));
 				}
 			} else if (line == kFlagTableHead) {
 				for (const auto& cells : TableRows(lines, i)) {
@@ -388,6 +416,101 @@ namespace
 			ASSERT_NE(weapon, FormSections().end());
 			EXPECT_NE(std::ranges::find(reports, UnknownModifierReport(weapon->signature, weapon->formID)), reports.end())
 				<< testing::PrintToString(reports);
+		}
+	}
+
+	// The numbers and letters come from the form-type table, the sections without forms have none.
+	TEST(ReferenceDoc, SectionsTableGivesEachFormTypesNumberAndFourLetters)
+	{
+		std::map<std::string, std::pair<std::string, std::string>> known;
+		FormTypes::ForEachRow([&]<std::size_t I>() {
+			constexpr auto& row = std::get<I>(FormTypes::kRows);
+			if constexpr (row.HasSection()) {
+				known[std::string(row.name)] = { std::to_string(static_cast<int>(row.type)), "`" + std::string(row.signature) + "`" };
+			}
+		});
+		for (const auto& section : TheReference().sections) {
+			SCOPED_TRACE("[" + section.header + "]");
+			const auto found = known.find(section.header);
+			const auto expected = found != known.end() ? found->second : std::pair<std::string, std::string>{ "—", "—" };
+			EXPECT_EQ(section.type, expected.first);
+			EXPECT_EQ(section.letters, expected.second);
+		}
+	}
+
+	// The conditions table lists exactly the functions of the simulated game's table that carry the
+	// game's own names, each with its parameters.
+	TEST(ReferenceDoc, ListsTheConditionFunctionsTheSimulatedGameKnows)
+	{
+		std::vector<std::string> known;
+		for (std::uint16_t row = 0; row < RE::kScriptFunctionCount; ++row) {
+			if (sim::IsGameScriptFunction(row)) {
+				known.push_back(sim::DescribeScriptFunction(row));
+			}
+		}
+		auto listed = TheReference().functions;
+		std::ranges::sort(known);
+		std::ranges::sort(listed);
+		EXPECT_EQ(listed, known);
+	}
+
+	// The forms the condition examples name, and a leveled list for each name they edit.
+	std::string ConditionExampleWorld()
+	{
+		return R"({"plugins": ["Starfield.esm"], "settings": {}, "forms": [
+			{ "type": "Reference", "plugin": "Starfield.esm", "id": "000014", "editorID": "PlayerRef" },
+			{ "type": "Faction", "plugin": "Starfield.esm", "id": "000101", "editorID": "PirateFaction" },
+			{ "type": "Quest", "plugin": "Starfield.esm", "id": "000102", "editorID": "MQ101" },
+			{ "type": "Global", "plugin": "Starfield.esm", "id": "000103", "editorID": "LootChanceGlobal", "value": 25 },
+			{ "type": "Ammo", "plugin": "Starfield.esm", "id": "000104", "editorID": "Ammo11mm" },
+			{ "type": "Weapon", "plugin": "Starfield.esm", "id": "000105", "editorID": "LaserRifle" },
+			{ "type": "LVLLItem", "plugin": "Starfield.esm", "id": "000106", "editorID": "LLI_Loot_Rifles", "conditions": [],
+				"entries": [{ "form": "LaserRifle", "level": 10, "count": 1, "chanceNone": 0 }] }
+		]})";
+	}
+
+	// The names a [Condition] block defines: the text before the first "|" of each line under the header.
+	std::vector<std::string> ConditionNames(const std::string& a_block)
+	{
+		std::vector<std::string> names;
+		std::istringstream       lines(a_block);
+		bool                     inConditions = false;
+		for (std::string line; std::getline(lines, line);) {
+			if (line.starts_with('[')) {
+				inConditions = line == "[Condition]";
+			} else if (inConditions && !line.empty() && !line.starts_with('#')) {
+				names.push_back(line.substr(0, line.find('|')));
+			}
+		}
+		return names;
+	}
+
+	// Each example, as a patch file of its own, in the host with debug mode on: every condition it
+	// defines is stored, nothing is reported, and the conditions it attaches are in the world after.
+	TEST(ReferenceDoc, EveryConditionExampleRunsThroughTheHost)
+	{
+		std::vector<std::string> examples;
+		std::ranges::copy_if(TheReference().codeBlocks, std::back_inserter(examples),
+							 [](const std::string& a_block) { return Contains(a_block, "[Condition]\n"); });
+		ASSERT_GE(examples.size(), 2u) << "the reference's condition examples";
+		for (const auto& example : examples) {
+			SCOPED_TRACE(example);
+			vtest::GameFolder folder;
+			folder.WriteIni(kDebugIni);
+			folder.WritePatch("Example.txt", example);
+			const auto run = vtest::RunHost(folder, ConditionExampleWorld());
+			ASSERT_EQ(run.exitCode, 0) << run.output;
+			EXPECT_FALSE(Contains(run.output, "console: ERROR")) << run.output;
+			for (const auto& name : ConditionNames(example)) {
+				EXPECT_TRUE(Contains(run.log, "Added new condition with name>>" + name + ", entries count>>")) << name << "\n"
+																											   << run.log;
+			}
+			const auto world = nlohmann::json::parse(run.worldOut);
+			for (const auto& form : world.at("forms")) {
+				if (form.value("editorID", "") == "LLI_Loot_Rifles") {
+					EXPECT_FALSE(form.at("conditions").empty()) << form.dump();
+				}
+			}
 		}
 	}
 } // namespace

@@ -21,6 +21,7 @@
 #include <REL/Relocation.h>
 #include <sim/FormLayouts.h>
 #include <sim/Game.h>
+#include <sim/ScriptFunctions.h>
 
 #include "support/Harness.h"
 #include "support/Text.h"
@@ -142,6 +143,11 @@ namespace
 			{ WithForms(checks + R"([{"functionIndex": 3, "param1": "Nowhere"}]})"), "forms[0].conditions[0].param1", "dangling reference: no form \"Nowhere\"" },
 			{ WithForms(checks + R"([{"functionIndex": 6, "param1": 6}]})"), "forms[0].conditions[0].param1", "wrong value kind: expected a string, found an integer" },
 			{ WithForms(checks + R"({"functionIndex": 6}})"), "forms[0].conditions", "wrong value kind: expected an array of condition item, found an object" },
+			// A function by name: the game's names, exact; its parameters then follow its row.
+			{ WithForms(checks + R"([{"functionIndex": "getLevel"}]})"), "forms[0].conditions[0].functionIndex", "no script function \"getLevel\" in the game's table" },
+			{ WithForms(checks + R"([{"functionIndex": "GetLevel", "param1": "Gun"}]})"), "forms[0].conditions[0].param1", "GetLevel takes no parameter 1" },
+			{ WithForms(checks + R"([{"functionIndex": "GetStageDone", "param2": "ten"}]})"), "forms[0].conditions[0].param2", "wrong value kind: expected an integer" },
+			{ WithForms(checks + R"([{"functionIndex": 70000}]})"), "forms[0].conditions[0].functionIndex", "wrong value kind: 70000 is out of range" },
 			{ R"({"plugins": [], "settings": {"fScale": "big"}})", "settings.fScale", "wrong value kind: expected a number" },
 			{ R"({"plugins": [], "settings": {"iCount": 1.5}})", "settings.iCount", "wrong value kind: expected an integer" },
 			{ R"({"plugins": [], "settings": {"uCount": -1}})", "settings.uCount", "wrong value kind: -1 is out of range" },
@@ -197,7 +203,9 @@ namespace
 		EXPECT_EQ(sim::Game::FromJson(R"({"plugins": [1]})", error, "w.json"), nullptr);
 		EXPECT_EQ(error.ToString(), "w.json: plugins[0]: wrong value kind: expected a string, found an integer");
 		EXPECT_EQ(sim::Game::Load("/nonexistent/world.json", error), nullptr);
-		EXPECT_EQ(error.ToString(), "/nonexistent/world.json: cannot read the world file");
+		// With the system's reason, in the system's words (which differ between systems).
+		const std::string prefix = "/nonexistent/world.json: cannot read the world file: ";
+		EXPECT_TRUE(error.ToString().starts_with(prefix) && error.ToString().size() > prefix.size() + 4) << error.ToString();
 	}
 
 	TEST(SimWorld, OneGameAtATime)
@@ -300,7 +308,9 @@ namespace
 			case Kind::Int16:
 				return -300;
 			case Kind::UInt16:
-				return 60000; // as a condition item's function index: no such function, no parameters
+				return 60000;
+			case Kind::ScriptFunction:
+				return 60000; // no such function, so no parameters
 			case Kind::Int32:
 				return -7;
 			case Kind::UInt32:
@@ -513,6 +523,38 @@ namespace
 			world["forms"].push_back(form);
 		}
 		return world;
+	}
+
+	// A condition item may name its function as the game's table does; the item holds the row, its
+	// parameters are read by that function's kinds, and the world is written with the row's number.
+	TEST(SimWorldRecords, ConditionFunctionByNameIsItsRowInTheGamesTable)
+	{
+		const Json world = WorldWith(Json::parse(R"([
+			{ "type": "ConditionForm", "plugin": "Starfield.esm", "id": "000201", "editorID": "Checks", "conditions": [
+				{ "functionIndex": "GetInFaction", "value": 1.0, "param1": "Crew" },
+				{ "functionIndex": "GetStageDone", "value": 1.0, "param1": "MainQuest", "param2": 10 },
+				{ "functionIndex": "GetLevel", "flags": 96, "value": 10.0 } ] }
+		])"));
+		auto       game = GameOf(world);
+		ASSERT_NE(game, nullptr);
+		const auto* item = FormOf<RE::BGSConditionForm>(*game, "Checks").conditions.head;
+		const struct
+		{
+			const char*  function;
+			RE::TESForm* param1;
+			std::int32_t param2;
+		} kExpected[]{ { "GetInFaction(faction)", game->FindByEditorID("Crew"), 0 },
+					   { "GetStageDone(quest, quest stage)", game->FindByEditorID("MainQuest"), 10 },
+					   { "GetLevel()", nullptr, 0 } };
+		for (const auto& expected : kExpected) {
+			ASSERT_NE(item, nullptr);
+			EXPECT_EQ(sim::DescribeScriptFunction(item->functionIndex), expected.function);
+			EXPECT_EQ(item->params[0].vForm, expected.param1);
+			EXPECT_EQ(item->params[1].vInt, expected.param2);
+			item = item->next;
+		}
+		const auto written = Json::parse(game->ToJson());
+		EXPECT_EQ(written["forms"].back()["conditions"][0]["functionIndex"], *sim::FindScriptFunction("GetInFaction"));
 	}
 
 	// Arrays of records held in the form (perk and faction ranks, inventory), a form array of the new

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <RE/FormType.h>
 
@@ -51,6 +53,9 @@ namespace sim
 		// 1 two bools, 2 two numbers, 3 two integers, 4 a form text (or null) and a number, any other
 		// type two raw 32-bit words; an array of two
 		ModPropertyValue,
+		// a condition item's function: its row in the game's script-function table; the world file
+		// gives the function's name or the row's number and writes the number
+		ScriptFunction,
 	};
 
 	// Where the value of a member lies: in its owner, or in a game-heap block that an 8-byte pointer in
@@ -102,6 +107,7 @@ namespace sim
 			return 1;
 		case MemberKind::Int16:
 		case MemberKind::UInt16:
+		case MemberKind::ScriptFunction:
 			return 2;
 		case MemberKind::Int32:
 		case MemberKind::UInt32:
@@ -165,4 +171,16 @@ namespace sim
 	[[nodiscard]] std::span<const FormLayout> FormLayouts() noexcept;
 	[[nodiscard]] const FormLayout*           FindFormLayout(std::string_view a_name) noexcept;
 	[[nodiscard]] const FormLayout*           FindFormLayout(RE::FormType a_type) noexcept;
+} // namespace sim
+
+// The members as a person reads them: for the host's list of members and for the world file's refusal
+// of a name no row has.
+namespace sim
+{
+	// The kind of a member's value, e.g. "uint16", "form (Keyword)", "array of weapon data".
+	[[nodiscard]] std::string DescribeMemberKind(const MemberLayout& a_member);
+	// The names of the members, in the order of their rows, joined by ", ".
+	[[nodiscard]] std::string MemberNames(std::span<const MemberLayout> a_members);
+	// One line per member, its nested members below it indented by two spaces a level: name, kind.
+	[[nodiscard]] std::vector<std::string> MemberLines(std::span<const MemberLayout> a_members);
 } // namespace sim
