@@ -104,7 +104,7 @@ namespace Input
 			}
 		}
 
-		void ProcessCollectedForms(Section a_section, std::vector<RE::TESForm*> a_forms, std::string_view& a_modifiers)
+		void ProcessCollectedForms(Section a_section, std::vector<RE::TESForm*> a_forms, std::string_view a_modifiers)
 		{
 			if (a_forms.empty()) {
 				LOG_DEBUG("No forms left after filters.");
@@ -113,7 +113,7 @@ namespace Input
 			DispatchModifiersToForms(a_section, a_forms, a_modifiers);
 		}
 
-		void ProcessCustomFilterTarget(Section a_section, std::string_view a_name, std::string_view& a_modifiers)
+		void ProcessCustomFilterTarget(Section a_section, std::string_view a_name, std::string_view a_modifiers)
 		{
 			CustomFilters::Filter* filter = CustomFilters::GetFilterByName(a_name);
 			if (!filter) {
@@ -128,7 +128,7 @@ namespace Input
 			DispatchModifiersToForms(a_section, filter->forms, a_modifiers);
 		}
 
-		void ProcessSingleFormTarget(Section a_section, std::string_view a_target, std::string_view& a_modifiers)
+		void ProcessSingleFormTarget(Section a_section, std::string_view a_target, std::string_view a_modifiers)
 		{
 			TESFormResult result = LookUpForm(a_target, NoForm::kRefused, FormTypeOf(a_section));
 			if (!result.ok || !result.form) {
@@ -138,7 +138,7 @@ namespace Input
 			DispatchModifiersToForm(a_section, result, a_modifiers);
 		}
 
-		void DispatchByTarget(Section a_section, std::string_view a_target, std::string_view& a_modifiers)
+		void DispatchByTarget(Section a_section, std::string_view a_target, std::string_view a_modifiers)
 		{
 			switch (a_target.front()) {
 			case '*':
@@ -296,14 +296,14 @@ namespace Input
 
 		// The leveled-list switch is shared by the four leveled-list types, through their base.
 		template <class T>
-		void ProcessOneLeveledList(T* a_form, std::string_view& a_modifiers)
+		void ProcessOneLeveledList(T* a_form, std::string_view a_modifiers)
 		{
 			static_assert(std::is_base_of_v<RE::TESLeveledListForm, T>);
 			ProcessModifiersForLeveledList<RE::TESLeveledListForm>(a_form, a_modifiers);
 		}
 	} // namespace
 
-	void DispatchModifiersToForm(Section a_section, TESFormResult& a_form, std::string_view& a_modifiers)
+	void DispatchModifiersToForm(Section a_section, TESFormResult& a_form, std::string_view a_modifiers)
 	{
 		RE::TESForm* const form = a_form.form;
 		const bool         dispatched = VisitSection<IsDispatchedHere>(a_section, [&]<class T>() {
@@ -329,7 +329,7 @@ namespace Input
 		REPORT("Current section is undefined>>{}", a_section);
 	}
 
-	void DispatchModifiersToForms(Section a_section, std::vector<RE::TESForm*>& a_forms, std::string_view& a_modifiers)
+	void DispatchModifiersToForms(Section a_section, std::vector<RE::TESForm*>& a_forms, std::string_view a_modifiers)
 	{
 		const bool dispatched = VisitSection<IsDispatchedHere>(a_section, [&]<class T>() {
 			auto forms = FormsAs<T>(a_forms);
@@ -343,9 +343,9 @@ namespace Input
 					ProcessModifiersForLeveledList<RE::TESLeveledListForm>(form, segments);
 				}
 			} else if constexpr (kind == DispatchKind::Perk) {
-				ProcessModifiersForVector<T*>(forms, a_modifiers);
+				ProcessModifiersForPerks<T*>(forms, a_modifiers);
 			} else {
-				ProcessModifiersForVectorAlt<T*>(forms, a_modifiers);
+				ProcessModifiersForFormsCached<T*>(forms, a_modifiers);
 			}
 		});
 		if (dispatched) {

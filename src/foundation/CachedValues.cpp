@@ -19,7 +19,7 @@ namespace Input
 	using detail::Flags;
 	using detail::LogConverted;
 
-	void ApplyMemberNumberMofidier(TempModifierAlt::Value& a_value, bool& a_member)
+	void ApplyMemberNumberMofidier(CachedModifier::Value& a_value, bool& a_member)
 	{
 		LOG_DEBUG("ApplyMemberModifier ALT starts for BOOL>>{}", a_value.text);
 		if (a_value.flags & Flags::kCacheValid) {

@@ -19,7 +19,7 @@ namespace Input
 {
 	// One modifier of a many-form line. Its value is converted on the first form and the converted
 	// value reused for the rest.
-	struct TempModifierAlt
+	struct CachedModifier
 	{
 		struct Value
 		{
@@ -51,7 +51,7 @@ namespace Input
 
 	namespace detail
 	{
-		using Flags = TempModifierAlt::Value::Flags;
+		using Flags = CachedModifier::Value::Flags;
 		using NumberOperations::Operation;
 
 		// An empty optional means "set".
@@ -99,7 +99,7 @@ namespace Input
 		}
 
 		template <class T>
-		void ApplyCachedNumber(TempModifierAlt::Value& a_value, T& a_member)
+		void ApplyCachedNumber(CachedModifier::Value& a_value, T& a_member)
 		{
 			LOG_DEBUG("Cached num valid>>{}", a_value.cache.number);
 			for (const auto& cached : kCachedOperations) {
@@ -128,7 +128,7 @@ namespace Input
 		}
 
 		template <class T>
-		void CacheNumber(TempModifierAlt::Value& a_value, T a_number, std::uint8_t a_operationFlag)
+		void CacheNumber(CachedModifier::Value& a_value, T a_number, std::uint8_t a_operationFlag)
 		{
 			a_value.flags |= Flags::kCacheValid | a_operationFlag;
 			a_value.cache.number = static_cast<double>(a_number);
@@ -138,7 +138,7 @@ namespace Input
 	// A number modifier of a many-form line: converted on the first form and cached, the cached value then
 	// applied to the later forms in the member's own arithmetic.
 	template <class T>
-	void ApplyMemberNumberMofidier(TempModifierAlt::Value& a_value, T& a_member)
+	void ApplyMemberNumberMofidier(CachedModifier::Value& a_value, T& a_member)
 	{
 		LOG_DEBUG("ApplyMemberModifier ALT starts>>{}", a_value.text);
 		if (a_value.flags & detail::Flags::kCacheValid) {
@@ -182,12 +182,12 @@ namespace Input
 		a_member = *result;
 	}
 
-	void ApplyMemberNumberMofidier(TempModifierAlt::Value& a_value, bool& a_member);
+	void ApplyMemberNumberMofidier(CachedModifier::Value& a_value, bool& a_member);
 
 	// A form modifier of a many-form line: the form is looked up once, with the member's own type (so no
 	// pointer of another type can be stored), and "~" means none.
 	template <class T>
-	void SetFormFromModifier(T*& a_member, TempModifierAlt::Value& a_value)
+	void SetFormFromModifier(T*& a_member, CachedModifier::Value& a_value)
 	{
 		if (a_value.flags & detail::Flags::kCacheValid) {
 			LOG_DEBUG("Using cached value");

@@ -9,7 +9,7 @@
 namespace Input
 {
 	// One parsed name-and-value segment without a cache.
-	struct TempModifier
+	struct TextModifier
 	{
 		std::uint32_t    hash{ 0 };
 		std::string_view value;

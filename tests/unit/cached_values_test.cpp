@@ -23,7 +23,7 @@
 
 namespace
 {
-	using Value = Input::TempModifierAlt::Value;
+	using Value = Input::CachedModifier::Value;
 
 	constexpr std::uint8_t kFailed = Value::kConversionTried;
 	constexpr std::uint8_t kCached = Value::kConversionTried | Value::kCacheValid;

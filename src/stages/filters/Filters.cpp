@@ -146,7 +146,7 @@ namespace Input
 			return Filters::IsLinkOrFlagFilter(hash) ? "is a filter this section does not take" : "names no filter";
 		}
 
-		void ApplyFilterStages(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
+		void ApplyFilterStages(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TextModifier>& a_filters)
 		{
 			Filters::FilterArrayByFormIDs(a_forms, a_filters, a_section);
 			const auto flags = GetSectionFilterFlags(a_section);
@@ -234,9 +234,9 @@ namespace Input::Filters
 		});
 	}
 
-	std::vector<TempModifier> GetAllFiltersFromLine(std::string_view a_text)
+	std::vector<TextModifier> GetAllFiltersFromLine(std::string_view a_text)
 	{
-		std::vector<TempModifier> filters;
+		std::vector<TextModifier> filters;
 		ForEachPiece(a_text, '+', [&](std::string_view a_piece) {
 			const auto segment = ParseModifierSegment(a_piece);
 			if (segment.ok) {

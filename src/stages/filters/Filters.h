@@ -22,7 +22,7 @@ namespace Input::Filters
 {
 	// The filters of a "*" target (the text after the "*"): pieces between "+" holding "name(value)",
 	// in line order. Pieces without "(" or ")" are skipped (ReportIgnoredFilterPieces reports them).
-	[[nodiscard]] std::vector<TempModifier> GetAllFiltersFromLine(std::string_view a_text);
+	[[nodiscard]] std::vector<TextModifier> GetAllFiltersFromLine(std::string_view a_text);
 
 	// Reports, in debug mode, every piece of a "*" target (the text after the "*") that narrows nothing:
 	// one without "name(value)", a name with a blank around it, a name no filter has, a filter that
@@ -36,12 +36,12 @@ namespace Input::Filters
 	[[nodiscard]] bool TakesLinkOrFlagFilter(Section a_section, std::uint32_t a_hash) noexcept;
 
 	// Stage 1, every section: formid_excl, plugin_incl, plugin_excl, frml_incl and frml_excl, in line order.
-	void FilterArrayByFormIDs(std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters, Section a_section);
+	void FilterArrayByFormIDs(std::vector<RE::TESForm*>& a_forms, const std::vector<TextModifier>& a_filters, Section a_section);
 
 	// The later stages, each for the sections that take it: the keyword filters (stage 2), the link and
 	// flag filters of a few sections (stage 3), then weight (stage 4) and value (stage 5) comparisons.
-	void ProcessKeywordFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
-	void ProcessLinkAndFlagFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
-	void ProcessWeightFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
-	void ProcessValueFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters);
+	void ProcessKeywordFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TextModifier>& a_filters);
+	void ProcessLinkAndFlagFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TextModifier>& a_filters);
+	void ProcessWeightFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TextModifier>& a_filters);
+	void ProcessValueFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TextModifier>& a_filters);
 } // namespace Input::Filters

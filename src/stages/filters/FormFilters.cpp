@@ -137,7 +137,7 @@ namespace Input::Filters
 		a_callback(a_forms, lists);
 	}
 
-	void FilterArrayByFormIDs(std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters, Section a_section)
+	void FilterArrayByFormIDs(std::vector<RE::TESForm*>& a_forms, const std::vector<TextModifier>& a_filters, Section a_section)
 	{
 		for (const auto& filter : a_filters) {
 			LOG_DEBUG("NEW FORM FILTER NAME>>>{} VALUE>>{}", filter.hash, filter.value);
@@ -252,7 +252,7 @@ namespace Input::Filters
 	}
 
 	template <class T>
-	void ProcessKeywordFilters(std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
+	void ProcessKeywordFilters(std::vector<RE::TESForm*>& a_forms, const std::vector<TextModifier>& a_filters)
 	{
 		for (const auto& filter : a_filters) {
 			switch (filter.hash) {
@@ -272,7 +272,7 @@ namespace Input::Filters
 		}
 	}
 
-	void ProcessKeywordFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
+	void ProcessKeywordFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TextModifier>& a_filters)
 	{
 		VisitSection<FormTypes::AnyDispatch>(a_section, [&]<class T>() {
 			if constexpr (HasKeywords<T>) {

@@ -184,7 +184,7 @@ namespace Input::Filters
 		constexpr FlagFilterNames kActorBaseFlagFilters{ "is_flag_ab_set"_h, "is_flag_ab_set_any"_h, "is_flag_ab_uns"_h, "is_flag_ab_uns_any"_h };
 
 		template <class T>
-		void ApplyFlagFilter(std::vector<RE::TESForm*>& a_forms, const TempModifier& a_filter, const FlagFilterNames& a_names, const FlagWordOf<T>& a_flags)
+		void ApplyFlagFilter(std::vector<RE::TESForm*>& a_forms, const TextModifier& a_filter, const FlagFilterNames& a_names, const FlagWordOf<T>& a_flags)
 		{
 			if (a_filter.hash == a_names.set) {
 				ProcessFiltersByFlags<true, true>(a_forms, a_filter.value, a_flags);
@@ -199,7 +199,7 @@ namespace Input::Filters
 
 		// ---- The stage 3 filters of each section that has some ----
 
-		void ApplyProjectileFilter(std::vector<RE::TESForm*>& a_forms, const TempModifier& a_filter)
+		void ApplyProjectileFilter(std::vector<RE::TESForm*>& a_forms, const TextModifier& a_filter)
 		{
 			switch (a_filter.hash) {
 			case "proj_in_ammo"_h:
@@ -213,21 +213,21 @@ namespace Input::Filters
 			}
 		}
 
-		void ApplyAmmoFilter(std::vector<RE::TESForm*>& a_forms, const TempModifier& a_filter)
+		void ApplyAmmoFilter(std::vector<RE::TESForm*>& a_forms, const TextModifier& a_filter)
 		{
 			if (a_filter.hash == "ammo_in_weap"_h) {
 				ProcessFiltersByForms<RE::TESAmmo, RE::TESObjectWEAP>(a_forms, a_filter.value, IsAmmoOf);
 			}
 		}
 
-		void ApplyWeaponFilter(std::vector<RE::TESForm*>& a_forms, const TempModifier& a_filter)
+		void ApplyWeaponFilter(std::vector<RE::TESForm*>& a_forms, const TextModifier& a_filter)
 		{
 			if (a_filter.hash == "weap_by_ammo"_h) {
 				ProcessFiltersByForms<RE::TESObjectWEAP, RE::TESAmmo>(a_forms, a_filter.value, UsesAmmo);
 			}
 		}
 
-		void ApplyNPCFilter(std::vector<RE::TESForm*>& a_forms, const TempModifier& a_filter)
+		void ApplyNPCFilter(std::vector<RE::TESForm*>& a_forms, const TextModifier& a_filter)
 		{
 			switch (a_filter.hash) {
 			case "of_race"_h:
@@ -242,7 +242,7 @@ namespace Input::Filters
 			}
 		}
 
-		void ApplyConstructibleFilter(std::vector<RE::TESForm*>& a_forms, const TempModifier& a_filter)
+		void ApplyConstructibleFilter(std::vector<RE::TESForm*>& a_forms, const TextModifier& a_filter)
 		{
 			switch (a_filter.hash) {
 			case "has_wrkbench_kwd"_h:
@@ -258,12 +258,12 @@ namespace Input::Filters
 
 		// The sections whose only stage 3 filters are the flag filters.
 		template <const auto& Flags>
-		void ApplyFlagFilterOf(std::vector<RE::TESForm*>& a_forms, const TempModifier& a_filter)
+		void ApplyFlagFilterOf(std::vector<RE::TESForm*>& a_forms, const TextModifier& a_filter)
 		{
 			ApplyFlagFilter(a_forms, a_filter, kFlagFilters, Flags);
 		}
 
-		using SectionFilter = void (*)(std::vector<RE::TESForm*>&, const TempModifier&);
+		using SectionFilter = void (*)(std::vector<RE::TESForm*>&, const TextModifier&);
 
 		// The names each section's filter takes, for the report of a filter a section does not take.
 		constexpr std::uint32_t kProjectileFilterNames[]{ "proj_in_ammo"_h, "proj_not_in_ammo"_h };
@@ -400,7 +400,7 @@ namespace Input::Filters
 	// Every filter named Hash of the line, in line order, keeps the forms whose member (read by a_member)
 	// passes its comparison. A form without the member cannot pass.
 	template <std::uint32_t Hash, class T, class Member>
-	void FilterFormsByValue(std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters, std::string_view a_name, Member a_member)
+	void FilterFormsByValue(std::vector<RE::TESForm*>& a_forms, const std::vector<TextModifier>& a_filters, std::string_view a_name, Member a_member)
 	{
 		using Number = typename std::invoke_result_t<Member, const T&>::value_type;
 		for (const auto& filter : a_filters) {
@@ -428,7 +428,7 @@ namespace Input::Filters
 		}
 	}
 
-	void ProcessLinkAndFlagFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
+	void ProcessLinkAndFlagFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TextModifier>& a_filters)
 	{
 		const auto found = std::ranges::find(kSectionFilters, a_section, &SectionFilters::section);
 		if (found == std::end(kSectionFilters)) {
@@ -451,7 +451,7 @@ namespace Input::Filters
 	}
 
 	// Only the sections whose row has the stage's flag are instantiated: each of them must have the member.
-	void ProcessWeightFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
+	void ProcessWeightFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TextModifier>& a_filters)
 	{
 		VisitSection<FormTypes::AnyDispatch>(a_section, [&]<class T>() {
 			if constexpr ((FormTypes::RowOf<T>().filterFlags & FormTypes::kWeightFilter) != 0) {
@@ -460,7 +460,7 @@ namespace Input::Filters
 		});
 	}
 
-	void ProcessValueFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TempModifier>& a_filters)
+	void ProcessValueFiltersOfSection(Section a_section, std::vector<RE::TESForm*>& a_forms, const std::vector<TextModifier>& a_filters)
 	{
 		VisitSection<FormTypes::AnyDispatch>(a_section, [&]<class T>() {
 			if constexpr ((FormTypes::RowOf<T>().filterFlags & FormTypes::kValueFilter) != 0) {

@@ -117,9 +117,9 @@ namespace Input::ProcessModifiers
 	}
 
 	template void ProcessModifier<std::string_view>(std::uint32_t, std::string_view&, RE::TESAmmo*);
-	template void ProcessModifier<TempModifierAlt::Value>(std::uint32_t, TempModifierAlt::Value&, RE::TESAmmo*);
+	template void ProcessModifier<CachedModifier::Value>(std::uint32_t, CachedModifier::Value&, RE::TESAmmo*);
 	template void ProcessModifier<std::string_view>(std::uint32_t, std::string_view&, RE::BGSProjectile*);
-	template void ProcessModifier<TempModifierAlt::Value>(std::uint32_t, TempModifierAlt::Value&, RE::BGSProjectile*);
+	template void ProcessModifier<CachedModifier::Value>(std::uint32_t, CachedModifier::Value&, RE::BGSProjectile*);
 	template void ProcessModifier<std::string_view>(std::uint32_t, std::string_view&, RE::BGSMod::Attachment::Mod*);
-	template void ProcessModifier<TempModifierAlt::Value>(std::uint32_t, TempModifierAlt::Value&, RE::BGSMod::Attachment::Mod*);
+	template void ProcessModifier<CachedModifier::Value>(std::uint32_t, CachedModifier::Value&, RE::BGSMod::Attachment::Mod*);
 } // namespace Input::ProcessModifiers

@@ -35,7 +35,7 @@ namespace Input
 			constexpr auto kind = FormTypes::kDispatchOf<T>;
 			if constexpr (kind == DispatchKind::Cached || kind == DispatchKind::SingleOnly) {
 				ProcessModifiers::ProcessModifier<Value>(a_hash, a_value, a_form);
-			} else if constexpr (std::is_same_v<Value, TempModifierAlt::Value>) {
+			} else if constexpr (std::is_same_v<Value, CachedModifier::Value>) {
 				ProcessModifiers::ProcessModifier(a_hash, std::string_view{ a_value.text }, a_form);
 			} else {
 				ProcessModifiers::ProcessModifier(a_hash, std::string_view{ a_value }, a_form);
@@ -56,7 +56,7 @@ namespace Input
 				}
 				const auto hash = HashName(segment.name);
 				LOG_DEBUG("Adding Modifier to ARRAY, NAME>>{},Value>>{}, Name hash>>{}", segment.name, segment.value, hash);
-				if constexpr (std::is_same_v<Modifier, TempModifierAlt>) {
+				if constexpr (std::is_same_v<Modifier, CachedModifier>) {
 					parsed.push_back({ .hash = hash, .value = { .text = segment.value } });
 				} else {
 					parsed.push_back({ .hash = hash, .value = segment.value });
@@ -65,11 +65,11 @@ namespace Input
 			return parsed;
 		}
 
-		[[nodiscard]] inline std::string_view TextOf(const TempModifierAlt& a_modifier)
+		[[nodiscard]] inline std::string_view TextOf(const CachedModifier& a_modifier)
 		{
 			return a_modifier.value.text;
 		}
-		[[nodiscard]] inline std::string_view TextOf(const TempModifier& a_modifier)
+		[[nodiscard]] inline std::string_view TextOf(const TextModifier& a_modifier)
 		{
 			return a_modifier.value;
 		}
@@ -89,7 +89,7 @@ namespace Input
 		// Applies each modifier to the first form and drops those whose value was tried and did not convert,
 		// keeping the order of the rest.
 		template <class T>
-		void TestModifiersOnFirstForm(T* a_form, std::vector<TempModifierAlt>& a_modifiers)
+		void TestModifiersOnFirstForm(T* a_form, std::vector<CachedModifier>& a_modifiers)
 		{
 			std::size_t kept = 0;
 			for (std::size_t i = 0; i < a_modifiers.size(); ++i) {
@@ -109,7 +109,7 @@ namespace Input
 
 	// Applies every modifier of a_modifiers to one form, each segment before the next is split.
 	template <class T>
-	void ProcessModifiersForForm(T* a_form, std::string_view& a_modifiers)
+	void ProcessModifiersForForm(T* a_form, std::string_view a_modifiers)
 	{
 		ModifierSegments segments(a_modifiers);
 		for (ModifierSegment segment; segments.Next(segment);) {
@@ -127,10 +127,10 @@ namespace Input
 	// Applies the modifiers to every form of a non-empty list: split once, tried on the first form (where
 	// values are converted and cached, and failing cached values dropped), then reused for the rest.
 	template <class TPtr>
-	void ProcessModifiersForVectorAlt(std::vector<TPtr>& a_forms, std::string_view& a_modifiers)
+	void ProcessModifiersForFormsCached(std::vector<TPtr>& a_forms, std::string_view a_modifiers)
 	{
 		using T = std::remove_pointer_t<TPtr>;
-		auto modifiers = detail::ParseModifierList<TempModifierAlt>(a_modifiers);
+		auto modifiers = detail::ParseModifierList<CachedModifier>(a_modifiers);
 		if (modifiers.empty()) {
 			LOG_DEBUG("No modifiers found in {}", a_modifiers);
 			return;
@@ -148,9 +148,9 @@ namespace Input
 
 	// The many-form dispatch of perks: every modifier reaches every perk, nothing is tested or dropped.
 	template <class TPtr>
-	void ProcessModifiersForVector(std::vector<TPtr>& a_forms, std::string_view& a_modifiers)
+	void ProcessModifiersForPerks(std::vector<TPtr>& a_forms, std::string_view a_modifiers)
 	{
-		auto modifiers = detail::ParseModifierList<TempModifier>(a_modifiers);
+		auto modifiers = detail::ParseModifierList<TextModifier>(a_modifiers);
 		if (modifiers.empty()) {
 			LOG_DEBUG("No modifiers found in {}", a_modifiers);
 			return;
@@ -210,7 +210,7 @@ namespace Input
 	}
 
 	template <class T>
-	void ProcessModifiersForLeveledList(T* a_form, std::string_view& a_modifiers)
+	void ProcessModifiersForLeveledList(T* a_form, std::string_view a_modifiers)
 	{
 		ProcessModifiersForLeveledList(a_form, ParseLeveledListSegments(a_modifiers));
 	}

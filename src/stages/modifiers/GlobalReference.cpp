@@ -49,6 +49,6 @@ namespace Input::ProcessModifiers
 	}
 
 	template void ProcessModifier<std::string_view>(std::uint32_t, std::string_view&, RE::TESGlobal*);
-	template void ProcessModifier<TempModifierAlt::Value>(std::uint32_t, TempModifierAlt::Value&, RE::TESGlobal*);
+	template void ProcessModifier<CachedModifier::Value>(std::uint32_t, CachedModifier::Value&, RE::TESGlobal*);
 	template void ProcessModifier<std::string_view>(std::uint32_t, std::string_view&, RE::TESObjectREFR*);
 } // namespace Input::ProcessModifiers

@@ -115,9 +115,9 @@ namespace Input::ProcessModifiers
 	}
 
 	template void ProcessModifier<std::string_view>(std::uint32_t, std::string_view&, RE::EffectSetting*);
-	template void ProcessModifier<TempModifierAlt::Value>(std::uint32_t, TempModifierAlt::Value&, RE::EffectSetting*);
+	template void ProcessModifier<CachedModifier::Value>(std::uint32_t, CachedModifier::Value&, RE::EffectSetting*);
 	template void ProcessModifier<std::string_view>(std::uint32_t, std::string_view&, RE::SpellItem*);
-	template void ProcessModifier<TempModifierAlt::Value>(std::uint32_t, TempModifierAlt::Value&, RE::SpellItem*);
+	template void ProcessModifier<CachedModifier::Value>(std::uint32_t, CachedModifier::Value&, RE::SpellItem*);
 	template void ProcessModifier<std::string_view>(std::uint32_t, std::string_view&, RE::AlchemyItem*);
-	template void ProcessModifier<TempModifierAlt::Value>(std::uint32_t, TempModifierAlt::Value&, RE::AlchemyItem*);
+	template void ProcessModifier<CachedModifier::Value>(std::uint32_t, CachedModifier::Value&, RE::AlchemyItem*);
 } // namespace Input::ProcessModifiers

@@ -19,7 +19,7 @@
 	template <class Value>                                                                           \
 	void                 ProcessModifier(std::uint32_t a_hash, Value& a_value, Form* a_form);        \
 	extern template void ProcessModifier<std::string_view>(std::uint32_t, std::string_view&, Form*); \
-	extern template void ProcessModifier<TempModifierAlt::Value>(std::uint32_t, TempModifierAlt::Value&, Form*)
+	extern template void ProcessModifier<CachedModifier::Value>(std::uint32_t, CachedModifier::Value&, Form*)
 
 #define VSMK_DECLARE_SINGLE_FORM_SWITCH(Form)                                                 \
 	template <class Value>                                                                    \

@@ -12,7 +12,7 @@ namespace Input::ProcessModifiers
 	{
 		return a_value;
 	}
-	[[nodiscard]] inline std::string_view ModifierText(const TempModifierAlt::Value& a_value) noexcept
+	[[nodiscard]] inline std::string_view ModifierText(const CachedModifier::Value& a_value) noexcept
 	{
 		return a_value.text;
 	}

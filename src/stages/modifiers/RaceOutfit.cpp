@@ -69,7 +69,7 @@ namespace Input::ProcessModifiers
 	}
 
 	template void ProcessModifier<std::string_view>(std::uint32_t, std::string_view&, RE::TESRace*);
-	template void ProcessModifier<TempModifierAlt::Value>(std::uint32_t, TempModifierAlt::Value&, RE::TESRace*);
+	template void ProcessModifier<CachedModifier::Value>(std::uint32_t, CachedModifier::Value&, RE::TESRace*);
 	template void ProcessModifier<std::string_view>(std::uint32_t, std::string_view&, RE::BGSOutfit*);
-	template void ProcessModifier<TempModifierAlt::Value>(std::uint32_t, TempModifierAlt::Value&, RE::BGSOutfit*);
+	template void ProcessModifier<CachedModifier::Value>(std::uint32_t, CachedModifier::Value&, RE::BGSOutfit*);
 } // namespace Input::ProcessModifiers

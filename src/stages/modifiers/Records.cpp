@@ -133,7 +133,7 @@ namespace Input::ProcessModifiers
 
 #define VSMK_INSTANTIATE_SWITCH(Form)                                                         \
 	template void ProcessModifier<std::string_view>(std::uint32_t, std::string_view&, Form*); \
-	template void ProcessModifier<TempModifierAlt::Value>(std::uint32_t, TempModifierAlt::Value&, Form*)
+	template void ProcessModifier<CachedModifier::Value>(std::uint32_t, CachedModifier::Value&, Form*)
 
 	VSMK_INSTANTIATE_SWITCH(RE::TESObjectCELL);
 	VSMK_INSTANTIATE_SWITCH(RE::BGSMessage);

@@ -229,5 +229,5 @@ namespace Input::ProcessModifiers
 	}
 
 	template void ProcessModifier<std::string_view>(std::uint32_t, std::string_view&, RE::TESObjectWEAP*);
-	template void ProcessModifier<TempModifierAlt::Value>(std::uint32_t, TempModifierAlt::Value&, RE::TESObjectWEAP*);
+	template void ProcessModifier<CachedModifier::Value>(std::uint32_t, CachedModifier::Value&, RE::TESObjectWEAP*);
 } // namespace Input::ProcessModifiers
