@@ -13,6 +13,7 @@
 
 #include "foundation/INI.h"
 #include "foundation/Log.h"
+#include "foundation/PooledString.h"
 
 namespace LoadedPlugins
 {
@@ -142,36 +143,10 @@ namespace Input
 		constexpr char             kPluginSeparator = '~';
 		constexpr std::string_view kNoForm = "~";
 
-		// A pooled game string for the length of one lookup; released however the lookup ends.
-		class PooledString
-		{
-		public:
-			explicit PooledString(std::string_view a_text) :
-				_string{ nullptr }
-			{
-				if (!a_text.empty()) {
-					const std::string text(a_text);
-					RE::GameFixedStringSet(_string, text.c_str(), 0);
-				}
-			}
-			~PooledString()
-			{
-				if (_string.data()) {
-					RE::GameFixedStringRelease(_string);
-				}
-			}
-			PooledString(const PooledString&) = delete;
-			PooledString& operator=(const PooledString&) = delete;
-
-			[[nodiscard]] const RE::BSFixedString& get() const noexcept { return _string; }
-
-		private:
-			RE::BSFixedString _string;
-		};
-
 		RE::TESForm* LookUpByEditorID(std::string_view a_editorID)
 		{
 			LOG_DEBUG("Looking by Editor ID>>{}", a_editorID);
+			// Held for the length of the lookup; given back however it ends.
 			const PooledString editorID(a_editorID);
 			return RE::LookupFormByEditorID(editorID.get());
 		}

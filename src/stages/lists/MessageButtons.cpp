@@ -21,22 +21,6 @@ namespace Input::Message
 		constexpr std::size_t  kMaxTextLength = kMaxQuotedLength - 2;
 		constexpr RE::FormType kPlacedReference = RE::FormType::Reference;
 
-		// The new text's reference is taken before the old one is given back, so a text that is the
-		// pool's last holder of itself is never freed in between.
-		void AssignPooled(RE::BSFixedString& a_member, const char* a_text)
-		{
-			RE::BSFixedString fresh{ nullptr };
-			RE::GameFixedStringSet(fresh, a_text, 0);
-			RE::GameFixedStringRelease(a_member);
-			a_member = fresh;
-		}
-
-		void ReleaseStrings(Button& a_button) noexcept
-		{
-			RE::GameFixedStringRelease(a_button.text);
-			RE::GameFixedStringRelease(a_button.unk08);
-		}
-
 		// The text part before the first ':', quotes included; false (reported with the whole entry)
 		// when it is no quoted text of 1 to 252 characters.
 		bool CheckQuotedText(std::string_view a_entry, std::string_view a_quoted)
@@ -66,31 +50,6 @@ namespace Input::Message
 		}
 	} // namespace
 
-	EntryFromString::EntryFromString(EntryFromString&& a_other) noexcept :
-		valid(a_other.valid),
-		data(a_other.data)
-	{
-		a_other.data.text = RE::BSFixedString{ nullptr };
-		a_other.data.unk08 = RE::BSFixedString{ nullptr };
-	}
-
-	EntryFromString& EntryFromString::operator=(EntryFromString&& a_other) noexcept
-	{
-		if (this != &a_other) {
-			ReleaseStrings(data);
-			valid = a_other.valid;
-			data = a_other.data;
-			a_other.data.text = RE::BSFixedString{ nullptr };
-			a_other.data.unk08 = RE::BSFixedString{ nullptr };
-		}
-		return *this;
-	}
-
-	EntryFromString::~EntryFromString()
-	{
-		ReleaseStrings(data);
-	}
-
 	EntryFromString GetFromString(std::string_view a_entry)
 	{
 		EntryFromString entry;
@@ -107,7 +66,7 @@ namespace Input::Message
 		char       text[kMaxTextLength + 1];
 		const auto inner = quoted.substr(1, quoted.size() - 2);
 		*std::ranges::copy(inner, text).out = '\0';
-		AssignPooled(entry.data.text, text);
+		entry.data.text = PooledString(text);
 
 		const auto found = LookUpForm(fields.Rest(), NoForm::kAllowed, kPlacedReference);
 		if (found.ok && found.form) {
@@ -120,17 +79,15 @@ namespace Input::Message
 		return entry;
 	}
 
-	void AddToArray(ButtonList& a_list, Button& a_data)
+	void AddToArray(ButtonList& a_list, ParsedButton& a_data)
 	{
 		LOG_DEBUG("adding message button to array");
 		if (!Lists::PrepareForAppend(a_list)) {
 			return;
 		}
 		auto* const button = new (RE::GameHeapAllocateOrFail(sizeof(Button))) Button{};
-		button->text = std::exchange(a_data.text, RE::BSFixedString{ nullptr });
-		std::swap(button->unk08, a_data.unk08);
+		button->text = a_data.text.Release();
 		button->reference = a_data.reference;
-		std::memcpy(button->pad18, a_data.pad18, sizeof(button->pad18));
 		LOG_DEBUG("adding message button to array 2");
 		a_list.push_back(button);
 		LOG_DEBUG("done");

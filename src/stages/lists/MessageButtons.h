@@ -5,6 +5,8 @@
 #include <RE/BSTArray.h>
 #include <RE/Forms.h>
 
+#include "foundation/PooledString.h"
+
 // The buttons of a message. One entry is "\"Text\":Ref": the button's text in double quotes (1 to 252
 // characters between them), a ':' and a placed reference or "~" for none. Buttons are only ever added;
 // each is a 40-byte block of its own on the game heap that the message's list owns from then on.
@@ -13,19 +15,18 @@ namespace Input::Message
 	using Button = RE::BGSMessage::MESSAGEBOX_BUTTON;
 	using ButtonList = RE::BSTArray<Button*, RE::BSTArrayHeapAllocator>;
 
-	// A parsed button. It holds a reference on each of its two pooled strings and gives them back when it
-	// is dropped; a move hands them on, so no string is released twice and none is kept.
+	// A parsed button: its text, whose reference the entry holds until the button takes it, and its
+	// reference (null for none).
+	struct ParsedButton
+	{
+		PooledString       text;
+		RE::TESObjectREFR* reference{ nullptr };
+	};
+
 	struct EntryFromString
 	{
-		EntryFromString() noexcept = default;
-		EntryFromString(EntryFromString&& a_other) noexcept;
-		EntryFromString& operator=(EntryFromString&& a_other) noexcept;
-		EntryFromString(const EntryFromString&) = delete;
-		EntryFromString& operator=(const EntryFromString&) = delete;
-		~EntryFromString();
-
-		bool   valid{ false };
-		Button data{};
+		bool         valid{ false };
+		ParsedButton data;
 	};
 
 	// A malformed text part is reported with the whole entry and refused. A reference that is not found
@@ -33,7 +34,7 @@ namespace Input::Message
 	// button is still accepted, without a reference.
 	[[nodiscard]] EntryFromString GetFromString(std::string_view a_entry);
 
-	// Appends a new button built from a_data: the text is moved out of a_data, the second strings are
-	// exchanged, so a_data is left holding nothing the button holds.
-	void AddToArray(ButtonList& a_list, Button& a_data);
+	// Appends a new button built from a_data; the button takes the text's reference, so a_data is left
+	// holding nothing the button holds.
+	void AddToArray(ButtonList& a_list, ParsedButton& a_data);
 } // namespace Input::Message
