@@ -372,15 +372,23 @@ namespace Input::LeveledLists
 		return std::ranges::find(vCreatedConditions, a_condition) != vCreatedConditions.end();
 	}
 
-	void FreeCreatedConditionsDropped(const RE::LEVELED_OBJECT* a_written, std::size_t a_writtenCount, const RE::LEVELED_OBJECT* a_kept,
-									  std::size_t a_keptCount)
+	std::vector<WrittenCondition> CreatedConditionsOf(const std::vector<RE::LEVELED_OBJECT>& a_entries)
 	{
-		if (!a_written) {
-			return;
+		std::vector<WrittenCondition> created;
+		for (std::size_t index = 0; index < a_entries.size(); ++index) {
+			RE::TESCondition* const condition = a_entries[index].conditions;
+			if (condition && IsCreatedCondition(condition) && std::ranges::find(created, condition, &WrittenCondition::condition) == created.end()) {
+				created.push_back({ index, condition });
+			}
 		}
-		for (std::size_t index = 0; index < a_writtenCount; ++index) {
-			RE::TESCondition* const condition = a_written[index].conditions;
-			if (condition && IsCreatedCondition(condition) && !HoldsCondition(a_kept, a_keptCount, condition)) {
+		return created;
+	}
+
+	void FreeCreatedConditionsDropped(const std::vector<WrittenCondition>& a_created, const RE::LEVELED_OBJECT* a_kept, std::size_t a_keptCount)
+	{
+		for (const auto& [index, condition] : a_created) {
+			// Still the plugin's: a list freed since the write is never freed twice.
+			if (IsCreatedCondition(condition) && !HoldsCondition(a_kept, a_keptCount, condition)) {
 				LOG_DEBUG("Freeing the condition list made for entry {} of a written leveled list.", index);
 				FreeCreatedCondition(condition);
 			}

@@ -67,8 +67,11 @@ namespace Input::LeveledLists
 	// entries before it was ever written is freed at once.
 	[[nodiscard]] bool IsCreatedCondition(const RE::TESCondition* a_condition) noexcept;
 
-	// Frees the created condition lists that a_written holds and a_kept does not (a_kept: the array
-	// given back to the list, a_keptCount its entries).
-	void FreeCreatedConditionsDropped(const RE::LEVELED_OBJECT* a_written, std::size_t a_writtenCount, const RE::LEVELED_OBJECT* a_kept,
+	// The created condition lists the entries hold, each once, in entry order.
+	[[nodiscard]] std::vector<WrittenCondition> CreatedConditionsOf(const std::vector<RE::LEVELED_OBJECT>& a_entries);
+
+	// Frees those of a_created (created condition lists a written array held) that a_kept does not hold
+	// (a_kept: the array given back to the list, a_keptCount its entries).
+	void FreeCreatedConditionsDropped(const std::vector<WrittenCondition>& a_created, const RE::LEVELED_OBJECT* a_kept,
 									  std::size_t a_keptCount);
 } // namespace Input::LeveledLists

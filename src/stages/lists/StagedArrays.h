@@ -14,6 +14,7 @@
 #include <RE/Forms.h>
 #include <RE/Forms/Leveled.h>
 #include <RE/Forms/Records.h>
+#include <RE/TESCondition.h>
 #include <RE/TESForm.h>
 
 #include "foundation/Log.h"
@@ -44,15 +45,23 @@ namespace Input
 		RE::BGSKeyword**              ownBlock;
 	};
 
-	// A leveled list's entry array and count; the written count tells the restore how many of the
-	// plugin's entries to look through for condition lists made for them.
+	// A condition list the plugin made, held by the written entry at that position (the first that
+	// holds it).
+	struct WrittenCondition
+	{
+		std::size_t       entry;
+		RE::TESCondition* condition;
+	};
+
+	// A leveled list's entry array and count, and the condition lists the plugin made that its written
+	// entries hold: the restore frees those the array it gives back does not hold.
 	struct LeveledListRestore
 	{
-		RE::TESLeveledListForm* form;
-		RE::LEVELED_OBJECT*     oldEntries;
-		std::uint8_t            oldCount;
-		std::size_t             writtenCount;
-		RE::LEVELED_OBJECT*     ownBlock;
+		RE::TESLeveledListForm*       form;
+		RE::LEVELED_OBJECT*           oldEntries;
+		std::uint8_t                  oldCount;
+		RE::LEVELED_OBJECT*           ownBlock;
+		std::vector<WrittenCondition> createdConditions;
 	};
 
 	using RestoreRecord = std::variant<AVMDataRestore, AttachParentsRestore<RE::TESObjectWEAP>, AttachParentsRestore<RE::TESObjectARMO>, LeveledListRestore>;

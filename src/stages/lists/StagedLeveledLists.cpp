@@ -80,9 +80,7 @@ namespace Input::LeveledLists
 			std::memset(block, 0, sizeof(RE::LEVELED_OBJECT));
 		}
 		RE::TESLeveledList& list = form->leveledList;
-		// The written count goes with the record: the restore looks through the written entries for
-		// condition lists the plugin made for them.
-		vOldEntries.push_back(LeveledListRestore{ form, list.entries, list.numEntries, entries.size(), block });
+		vOldEntries.push_back(LeveledListRestore{ form, list.entries, list.numEntries, block, CreatedConditionsOf(entries) });
 		list.entries = block;
 		list.numEntries = static_cast<std::uint8_t>(entries.size());
 		LOG_DEBUG("done");
@@ -94,7 +92,7 @@ namespace Input::LeveledLists
 	{
 		LOG_DEBUG("No block for the emptied leveled list>>{:08X} - writing count 0 on its own array.", form->GetFormID());
 		RE::TESLeveledList& list = form->leveledList;
-		vOldEntries.push_back(LeveledListRestore{ form, list.entries, list.numEntries, 0, nullptr });
+		vOldEntries.push_back(LeveledListRestore{ form, list.entries, list.numEntries, nullptr, {} });
 		list.numEntries = 0;
 	}
 
@@ -121,7 +119,7 @@ namespace Input
 		list.entries = a_record.oldEntries;
 		list.numEntries = a_record.oldCount;
 		LOG_DEBUG("Deleting LVLed list VSMK entries.");
-		LeveledLists::FreeCreatedConditionsDropped(a_record.ownBlock, a_record.writtenCount, a_record.oldEntries, a_record.oldCount);
+		LeveledLists::FreeCreatedConditionsDropped(a_record.createdConditions, a_record.oldEntries, a_record.oldCount);
 		RE::GameHeapFree(a_record.ownBlock);
 		LOG_DEBUG("Deleting LVLed list VSMK entries done.");
 	}
