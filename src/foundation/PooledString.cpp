@@ -15,6 +15,15 @@ namespace Input
 		}
 	}
 
+	PooledString PooledString::Share(const RE::BSFixedString& a_string)
+	{
+		PooledString shared;
+		if (a_string.data()) {
+			RE::GameFixedStringSet(shared._string, a_string.data(), 0);
+		}
+		return shared;
+	}
+
 	PooledString::PooledString(PooledString&& a_other) noexcept :
 		_string(a_other.Release())
 	{}

@@ -21,6 +21,9 @@ namespace Input
 		PooledString& operator=(const PooledString&) = delete;
 		~PooledString();
 
+		// Another reference on the text a_string holds; none when it holds none.
+		[[nodiscard]] static PooledString Share(const RE::BSFixedString& a_string);
+
 		[[nodiscard]] const RE::BSFixedString& get() const noexcept { return _string; }
 		[[nodiscard]] std::string_view         view() const noexcept { return _string.view(); }
 

@@ -151,14 +151,9 @@ namespace vtest
 		}
 
 		// An AVM entry holding its own references on the two texts.
-		static RE::AVMData::Entry NewEntry(const char* a_name, const char* a_path, std::uint8_t a_red = 0)
+		static Input::AVMData::StagedEntry NewEntry(const char* a_name, const char* a_path, std::uint8_t a_red = 0)
 		{
-			RE::AVMData::Entry entry{};
-			RE::GameFixedStringSet(entry.name, a_name, 0);
-			RE::GameFixedStringSet(entry.texturePath, a_path, 0);
-			entry.color = { a_red, 0, 0, 255 };
-			entry.intensity = 64;
-			return entry;
+			return { Input::PooledString(a_name), Input::PooledString(a_path), { a_red, 0, 0, 255 }, 64 };
 		}
 
 		[[nodiscard]] sim::Game&                      game() { return _game.game(); }

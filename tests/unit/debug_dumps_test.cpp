@@ -75,9 +75,9 @@ namespace
 
 		auto* const staged = Input::AVMData::GetOrCreateStoredAVMData(&colours);
 		ASSERT_NE(staged, nullptr);
-		RE::AVMData::Entry added = Input::AVMData::CopyEntry(staged->entries.front());
+		Input::AVMData::StagedEntry added = Input::AVMData::CopyEntry(staged->entries.front());
 		added.intensity = 7;
-		staged->entries.push_back(added);
+		staged->entries.push_back(std::move(added));
 		staged->changed = true;
 		Input::ApplyAndClearStoredArrays();
 		ASSERT_NE(colours.entries._first, gameBlock) << "the pass wrote a block of its own";

@@ -171,7 +171,6 @@ namespace
 			},
 			[&] {
 				auto* avm = Input::AVMData::GetOrCreateStoredAVMData(&Colours());
-				Input::AVMData::ReleaseEntry(avm->entries.front());
 				avm->entries.erase(avm->entries.begin());
 				avm->changed = true;
 				APPR::ClearArray(&Rifle()); // written as three null pointers
@@ -220,9 +219,6 @@ namespace
 		loot->entries.clear();
 		loot->changed = true;
 		auto* const avm = Input::AVMData::GetOrCreateStoredAVMData(&Colours());
-		for (auto& entry : avm->entries) {
-			Input::AVMData::ReleaseEntry(entry);
-		}
 		avm->entries.clear();
 		avm->changed = true;
 		ApplyAndClearStoredArrays();

@@ -40,22 +40,16 @@ namespace Input::AVMData
 			bool      fullColour{ false }; // type 2: all four colour bytes 255 once accepted
 		};
 
-		Entry TakeEntry(Entry& a_entry) noexcept
+		bool IsSame(const StoredData& a_record, const StagedEntry& a_left, const StagedEntry& a_right) noexcept
 		{
-			Entry taken = a_entry;
-			a_entry.name._data = nullptr;
-			a_entry.texturePath._data = nullptr;
-			return taken;
+			const Entry left = a_left.View();
+			const Entry right = a_right.View();
+			return a_record.form->type == kColourType ? IsSameEntryTextAndColor(left, right) : IsSameEntryText(left, right);
 		}
 
-		bool IsSame(const StoredData& a_record, const Entry& a_left, const Entry& a_right) noexcept
+		auto FindEntry(StoredData& a_record, const StagedEntry& a_entry)
 		{
-			return a_record.form->type == kColourType ? IsSameEntryTextAndColor(a_left, a_right) : IsSameEntryText(a_left, a_right);
-		}
-
-		auto FindEntry(StoredData& a_record, const Entry& a_entry)
-		{
-			return std::ranges::find_if(a_record.entries, [&](const Entry& a_staged) { return IsSame(a_record, a_staged, a_entry); });
+			return std::ranges::find_if(a_record.entries, [&](const StagedEntry& a_staged) { return IsSame(a_record, a_staged, a_entry); });
 		}
 
 		// The staged copy of the form, or null after telling the user that the form cannot be edited.
@@ -90,7 +84,7 @@ namespace Input::AVMData
 		}
 
 		// A name or value field; a field of three characters or more in double quotes loses them.
-		bool ReadText(std::string_view a_field, RE::BSFixedString& a_member, std::string_view a_label, std::string_view a_entry)
+		bool ReadText(std::string_view a_field, PooledString& a_member, std::string_view a_label, std::string_view a_entry)
 		{
 			if (a_field.size() > kMaxTextLength) {
 				REPORT("Maximum lenght is exceeded for {}>>>>{}", a_label, a_entry);
@@ -99,11 +93,7 @@ namespace Input::AVMData
 			if (a_field.size() >= 3 && a_field.front() == '"' && a_field.back() == '"') {
 				a_field = a_field.substr(1, a_field.size() - 2);
 			}
-			const std::string text(a_field); // the game takes a NUL-terminated text
-			if (a_member.data()) {
-				RE::GameFixedStringRelease(a_member);
-			}
-			RE::GameFixedStringSet(a_member, text.c_str(), 0);
+			a_member = PooledString(a_field); // never empty: an empty field is refused before
 			return true;
 		}
 
@@ -118,7 +108,7 @@ namespace Input::AVMData
 			return true;
 		}
 
-		bool ReadField(std::size_t a_index, std::string_view a_field, unsigned int a_formType, std::string_view a_entry, EntryShape& a_shape, Entry& a_data)
+		bool ReadField(std::size_t a_index, std::string_view a_field, unsigned int a_formType, std::string_view a_entry, EntryShape& a_shape, StagedEntry& a_data)
 		{
 			if (a_index == 0) {
 				return ReadType(a_field, a_formType, a_entry, a_shape);
@@ -133,30 +123,10 @@ namespace Input::AVMData
 		}
 	} // namespace
 
-	EntryFromString::~EntryFromString()
-	{
-		ReleaseEntry(data);
-	}
-
-	EntryFromString::EntryFromString(EntryFromString&& a_other) noexcept :
-		valid(a_other.valid),
-		data(TakeEntry(a_other.data))
-	{}
-
-	EntryFromString& EntryFromString::operator=(EntryFromString&& a_other) noexcept
-	{
-		if (this != &a_other) {
-			ReleaseEntry(data);
-			valid = a_other.valid;
-			data = TakeEntry(a_other.data);
-		}
-		return *this;
-	}
-
 	void EntryFromString::Output() const
 	{
 		LOG_DEBUG("Outputting entry, bValid>>{}", valid);
-		OutputAVMEntry(data);
+		OutputAVMEntry(data.View());
 	}
 
 	EntryFromString GetFromString(std::string_view a_entry, unsigned int a_type)
@@ -197,7 +167,7 @@ namespace Input::AVMData
 	{
 		LOG_DEBUG("Adding entry to vector");
 		a_entry.Output();
-		a_record->entries.push_back(TakeEntry(a_entry.data));
+		a_record->entries.push_back(std::move(a_entry.data));
 		a_record->changed = true;
 	}
 
@@ -207,7 +177,6 @@ namespace Input::AVMData
 		if (found == a_record->entries.end()) {
 			return;
 		}
-		ReleaseEntry(*found);
 		a_record->entries.erase(found);
 		a_record->changed = true;
 	}
@@ -220,13 +189,12 @@ namespace Input::AVMData
 		}
 		// The new texts are referenced before the element's old ones are released, so a text that the
 		// two share never drops out of the pool in between.
-		Entry replacement = CopyEntry(a_new.data);
+		StagedEntry replacement = CopyEntry(a_new.data);
 		std::swap(found->name, replacement.name);
 		std::swap(found->texturePath, replacement.texturePath);
 		if (a_record->form->type == kColourType) {
 			found->color = replacement.color;
 		}
-		ReleaseEntry(replacement);
 		a_record->changed = true;
 	}
 
@@ -270,9 +238,6 @@ namespace Input::AVMData
 	void ClearArray(BGSAVMData* a_form)
 	{
 		if (StoredData* const record = RecordOrReport(a_form)) {
-			for (Entry& entry : record->entries) {
-				ReleaseEntry(entry);
-			}
 			record->entries.clear();
 			record->changed = true;
 		}

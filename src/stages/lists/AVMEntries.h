@@ -12,22 +12,14 @@
 // (StagedAVMData.h), which the end of the pass writes to the form.
 namespace Input::AVMData
 {
-	// A parsed entry. It owns the references on its two pooled strings and gives them up when dropped;
-	// moving it moves them.
+	// A parsed entry; its texts are held as a staged entry's are.
 	struct EntryFromString
 	{
-		EntryFromString() noexcept = default;
-		~EntryFromString();
-		EntryFromString(EntryFromString&& a_other) noexcept;
-		EntryFromString& operator=(EntryFromString&& a_other) noexcept;
-		EntryFromString(const EntryFromString&) = delete;
-		EntryFromString& operator=(const EntryFromString&) = delete;
-
 		// Writes the entry to the log in debug mode.
 		void Output() const;
 
-		bool               valid{ false };
-		RE::AVMData::Entry data{ {}, {}, {}, 64 };
+		bool        valid{ false };
+		StagedEntry data;
 	};
 
 	// The entry of a_entry's text, checked against the form's AVM type a_type; valid is false when the

@@ -24,20 +24,15 @@ namespace Input::AVMData
 			return reinterpret_cast<std::uint64_t*>(reinterpret_cast<std::byte*>(a_entries) - kCountWordSize);
 		}
 
-		void TakeReference(RE::BSFixedString& a_target, const RE::BSFixedString& a_source)
+		// Drops the references of an entry in one of the plugin's blocks.
+		void ReleaseEntry(Entry& a_entry) noexcept
 		{
-			a_target._data = nullptr;
-			if (a_source.data()) {
-				RE::GameFixedStringSet(a_target, a_source.data(), 0);
+			for (RE::BSFixedString* const text : { &a_entry.name, &a_entry.texturePath }) {
+				if (text->data()) {
+					RE::GameFixedStringRelease(*text);
+					text->_data = nullptr;
+				}
 			}
-		}
-
-		void ReleaseEntries(std::vector<Entry>& a_entries) noexcept
-		{
-			for (Entry& entry : a_entries) {
-				ReleaseEntry(entry);
-			}
-			a_entries.clear();
 		}
 
 		std::optional<StoredData> StageEntries(BGSAVMData* a_form)
@@ -57,7 +52,7 @@ namespace Input::AVMData
 		}
 
 		// A block in the game's array form holding a copy of every staged entry.
-		Entry* WriteBlock(const std::vector<Entry>& a_entries)
+		Entry* WriteBlock(const std::vector<StagedEntry>& a_entries)
 		{
 			auto* const         block = static_cast<std::byte*>(RE::GameHeapAllocateOrFail(kCountWordSize + a_entries.size() * sizeof(Entry)));
 			const std::uint64_t count = a_entries.size();
@@ -67,34 +62,14 @@ namespace Input::AVMData
 			for (std::size_t index = 0; index < a_entries.size(); ++index) {
 				Entry* const placed = new (first + index) Entry{};
 				LOG_DEBUG("placing {} at {:08X}", a_entries[index].name.view(), reinterpret_cast<std::uintptr_t>(placed));
-				*placed = CopyEntry(a_entries[index]);
+				const StagedEntry& staged = a_entries[index];
+				*placed = { PooledString::Share(staged.name.get()).Release(), PooledString::Share(staged.texturePath.get()).Release(), staged.color,
+							staged.intensity };
 			}
 			LOG_DEBUG("Addresses - First entry>>{:08X},Last entry>>{:08X}", reinterpret_cast<std::uintptr_t>(first), reinterpret_cast<std::uintptr_t>(first + a_entries.size()));
 			return first;
 		}
 	} // namespace
-
-	StoredData::~StoredData()
-	{
-		ReleaseEntries(entries);
-	}
-
-	StoredData::StoredData(StoredData&& a_other) noexcept :
-		changed(a_other.changed),
-		form(a_other.form),
-		entries(std::exchange(a_other.entries, {}))
-	{}
-
-	StoredData& StoredData::operator=(StoredData&& a_other) noexcept
-	{
-		if (this != &a_other) {
-			ReleaseEntries(entries);
-			changed = a_other.changed;
-			form = a_other.form;
-			entries = std::exchange(a_other.entries, {});
-		}
-		return *this;
-	}
 
 	void StoredData::ApplyChanges()
 	{
@@ -129,27 +104,15 @@ namespace Input::AVMData
 		return IsSameEntryText(a_left, a_right) && l.red == r.red && l.green == r.green && l.blue == r.blue && l.alpha == r.alpha;
 	}
 
-	Entry CopyEntry(const Entry& a_entry)
+	StagedEntry CopyEntry(const Entry& a_entry)
 	{
-		Entry copy{};
-		TakeReference(copy.name, a_entry.name);
-		TakeReference(copy.texturePath, a_entry.texturePath);
-		copy.color = a_entry.color;
-		copy.intensity = a_entry.intensity;
-		return copy;
+		return { PooledString::Share(a_entry.name), PooledString::Share(a_entry.texturePath), a_entry.color, a_entry.intensity };
 	}
 
-	void ReleaseEntry(Entry& a_entry)
+	StagedEntry CopyEntry(const StagedEntry& a_entry)
 	{
-		// The handles are nulled, so an entry released twice holds nothing the second time.
-		for (RE::BSFixedString* const text : { &a_entry.name, &a_entry.texturePath }) {
-			if (text->data()) {
-				RE::GameFixedStringRelease(*text);
-				text->_data = nullptr;
-			}
-		}
+		return CopyEntry(a_entry.View());
 	}
-
 } // namespace Input::AVMData
 
 namespace Input
