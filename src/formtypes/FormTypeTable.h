@@ -111,33 +111,14 @@ namespace FormTypes
 	template <class Visitor>
 	constexpr void ForEachRow(Visitor&& a_visit)
 	{
-		[&]<std::size_t... I>(std::index_sequence<I...>)
-		{
-			(a_visit.template operator()<I>(), ...);
-		}
-		(std::make_index_sequence<kRowCount>{});
+		RE::ForEachTableIndex<kRowCount>(std::forward<Visitor>(a_visit));
 	}
-
-	namespace detail
-	{
-		template <class T>
-		consteval std::size_t IndexOf()
-		{
-			std::size_t index = kRowCount;
-			ForEachRow([&]<std::size_t I>() {
-				if (std::is_same_v<FormOfRow<I>, T>) {
-					index = I;
-				}
-			});
-			return index;
-		}
-	} // namespace detail
 
 	// The row of a class; a class without a row is a build error.
 	template <class T>
 	[[nodiscard]] consteval const auto& RowOf()
 	{
-		constexpr auto index = detail::IndexOf<T>();
+		constexpr auto index = RE::TableIndexOf<T, kRows>();
 		static_assert(index < kRowCount, "this class has no row in the form-type table");
 		return std::get<index>(kRows);
 	}

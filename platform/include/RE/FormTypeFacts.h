@@ -69,6 +69,31 @@ namespace RE
 		FormTypeFacts<BGSTerminalMenu>{ "TerminalMenu", "TMLM" },
 	};
 
+	// Calls a_visit.template operator()<I>() for every index of a table of N rows, in order.
+	template <std::size_t N, class Visitor>
+	constexpr void ForEachTableIndex(Visitor&& a_visit)
+	{
+		[&]<std::size_t... I>(std::index_sequence<I...>)
+		{
+			(a_visit.template operator()<I>(), ...);
+		}
+		(std::make_index_sequence<N>{});
+	}
+
+	// The index of the first row of a tuple of rows whose Form is T; the row count when there is none.
+	template <class T, const auto& Rows>
+	consteval std::size_t TableIndexOf()
+	{
+		using Table = std::remove_cvref_t<decltype(Rows)>;
+		std::size_t index = std::tuple_size_v<Table>;
+		ForEachTableIndex<std::tuple_size_v<Table>>([&]<std::size_t I>() {
+			if (std::is_same_v<typename std::tuple_element_t<I, Table>::Form, T> && index == std::tuple_size_v<Table>) {
+				index = I;
+			}
+		});
+		return index;
+	}
+
 	inline constexpr std::size_t kFormTypeFactCount = std::tuple_size_v<decltype(kFormTypeFacts)>;
 
 	template <std::size_t I>
@@ -78,27 +103,11 @@ namespace RE
 	template <class Visitor>
 	constexpr void ForEachFormTypeFacts(Visitor&& a_visit)
 	{
-		[&]<std::size_t... I>(std::index_sequence<I...>)
-		{
-			(a_visit.template operator()<I>(), ...);
-		}
-		(std::make_index_sequence<kFormTypeFactCount>{});
+		ForEachTableIndex<kFormTypeFactCount>(std::forward<Visitor>(a_visit));
 	}
 
 	namespace detail
 	{
-		template <class T>
-		consteval std::size_t FactsIndexOf()
-		{
-			std::size_t index = kFormTypeFactCount;
-			ForEachFormTypeFacts([&]<std::size_t I>() {
-				if (std::is_same_v<FormOfFacts<I>, T>) {
-					index = I;
-				}
-			});
-			return index;
-		}
-
 		consteval bool FactsAreSound()
 		{
 			bool sound = true;
@@ -120,7 +129,7 @@ namespace RE
 	template <class T>
 	[[nodiscard]] consteval const FormTypeFacts<T>& FactsOf()
 	{
-		constexpr auto index = detail::FactsIndexOf<T>();
+		constexpr auto index = TableIndexOf<T, kFormTypeFacts>();
 		static_assert(index < kFormTypeFactCount, "this class has no form-type facts");
 		return std::get<index>(kFormTypeFacts);
 	}
