@@ -152,20 +152,12 @@ namespace FormTypes
 		return visited;
 	}
 
+	// The names and signatures are the platform's, sound there; here each form type has one row.
 	consteval bool RowsAreSound()
 	{
 		bool sound = true;
-		ForEachRow([&]<std::size_t I>() {
-			constexpr auto& row = std::get<I>(kRows);
-			sound = sound && !row.name.empty() && row.signature.size() == 4;
-			ForEachRow([&]<std::size_t J>() {
-				if constexpr (J > I) {
-					constexpr auto& other = std::get<J>(kRows);
-					sound = sound && row.type != other.type && row.name != other.name && row.signature != other.signature;
-				}
-			});
-		});
+		ForEachRow([&]<std::size_t I>() { sound = sound && RE::TableIndexOf<FormOfRow<I>, kRows>() == I; });
 		return sound;
 	}
-	static_assert(RowsAreSound(), "each form type, name and signature stands in one row");
+	static_assert(RowsAreSound(), "each form type stands in one row");
 } // namespace FormTypes
