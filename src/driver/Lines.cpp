@@ -130,7 +130,7 @@ namespace Input
 
 		void ProcessSingleFormTarget(Section a_section, std::string_view a_target, std::string_view a_modifiers)
 		{
-			TESFormResult result = LookUpForm(a_target, NoForm::kRefused, FormTypeOf(a_section));
+			const TESFormResult result = LookUpForm(a_target, NoForm::kRefused, FormTypeOf(a_section));
 			if (!result.ok || !result.form) {
 				return;
 			}
@@ -303,7 +303,7 @@ namespace Input
 		}
 	} // namespace
 
-	void DispatchModifiersToForm(Section a_section, TESFormResult& a_form, std::string_view a_modifiers)
+	void DispatchModifiersToForm(Section a_section, const TESFormResult& a_form, std::string_view a_modifiers)
 	{
 		RE::TESForm* const form = a_form.form;
 		const bool         dispatched = VisitSection<IsDispatchedHere>(a_section, [&]<class T>() {

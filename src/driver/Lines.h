@@ -8,8 +8,8 @@
 
 #include "driver/Files.h"
 #include "foundation/FormLookup.h"
-#include "foundation/Sections.h"
 #include "foundation/ReportContext.h"
+#include "foundation/Sections.h"
 
 namespace Input
 {
@@ -19,7 +19,7 @@ namespace Input
 
 	void ProcessLine(std::string_view a_line, Section& a_section);
 
-	void DispatchModifiersToForm(Section a_section, TESFormResult& a_form, std::string_view a_modifiers);
+	void DispatchModifiersToForm(Section a_section, const TESFormResult& a_form, std::string_view a_modifiers);
 	void DispatchModifiersToForms(Section a_section, std::vector<RE::TESForm*>& a_forms, std::string_view a_modifiers);
 	void GetAndProcessReferenceFromString(std::string_view a_target, std::string_view a_modifiers);
 } // namespace Input

@@ -39,7 +39,6 @@ namespace Input
 	template <class T>
 	inline constexpr Section kSectionOf = SectionOf(T::FORMTYPE);
 
-	inline constexpr Section kCellSection = kSectionOf<RE::TESObjectCELL>;
 	inline constexpr Section kReferenceSection = kSectionOf<RE::TESObjectREFR>;
 
 	// The form type a section's lines edit; none for kNone and the pseudo-sections, whose lines name
