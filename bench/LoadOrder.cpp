@@ -461,7 +461,7 @@ namespace bench
 			{
 				std::vector<std::string_view> names;
 				for (const NumberModifier& modifier : kNumberModifiers) {
-					if (modifier.type == a_type) {
+					if (modifier.type == a_type && modifier.filtered) {
 						names.push_back(modifier.name);
 					}
 				}

@@ -71,6 +71,12 @@ namespace bench
 		unsigned attachParentAll{ 0 }; // "*|add_APPR(K)|rmv_APPR(K)" on weapons and armors (staged)
 		unsigned leveled{ 0 };         // "EditorID|add(F:l:1:0,F:l:1:0)|rmv(the same)" on leveled lists (staged)
 		unsigned leveledAll{ 0 };      // "*|add(F:l:1:0)|rmv(F:l:1:0)" on leveled lists (staged)
+
+		// Whether some lines select every form of a type ("*"): their work grows with N as well as M.
+		[[nodiscard]] constexpr bool SelectEveryForm() const noexcept
+		{
+			return selection + keywordFilter + pluginFilter + valueFilter + customFilter + attachParentAll + leveledAll > 0;
+		}
 	};
 
 	// A number modifier the plugin knows, and the world member it writes.
@@ -79,13 +85,20 @@ namespace bench
 		RE::FormType     type;
 		std::string_view name;
 		std::string_view member;
+		bool             filtered{ true }; // used by the lines of the filter mixes
 	};
+	// The filter mixes' modifiers, and those of the other mixes (named after the type's first number
+	// member, see ModifierNameOf) that the type's switch knows; the switch of every other type reports
+	// the name as unknown and writes nothing, and so does the floor.
 	inline constexpr NumberModifier kNumberModifiers[]{
 		{ RE::FormType::Armor, "val", "value" },
 		{ RE::FormType::Armor, "weight", "weight" },
 		{ RE::FormType::Ammo, "val", "value" },
 		{ RE::FormType::Ammo, "weight", "weight" },
 		{ RE::FormType::NPC, "lvl", "level" },
+		{ RE::FormType::Ingestible, "weight", "weight", false },
+		{ RE::FormType::Reference, "scale", "scale", false },
+		{ RE::FormType::Actor, "scale", "scale", false },
 	};
 
 	// A mix of the benchmark: one small table entry. Its line count is the benchmark's M divided by
