@@ -71,6 +71,9 @@ namespace bench
 		unsigned attachParentAll{ 0 }; // "*|add_APPR(K)|rmv_APPR(K)" on weapons and armors (staged)
 		unsigned leveled{ 0 };         // "EditorID|add(F:l:1:0,F:l:1:0)|rmv(the same)" on leveled lists (staged)
 		unsigned leveledAll{ 0 };      // "*|add(F:l:1:0)|rmv(F:l:1:0)" on leveled lists (staged)
+		// Work by name: a "[Filters]" line of one armor under a name of its own, and a "^Name" line using it
+		unsigned namedFilter{ 0 };
+		unsigned namedCondition{ 0 }; // a "[Condition]" line under a name of its own
 
 		// Whether some lines select every form of a type ("*"): their work grows with N as well as M.
 		[[nodiscard]] constexpr bool SelectEveryForm() const noexcept
@@ -111,6 +114,11 @@ namespace bench
 		std::size_t      linesPerFile{ 0 }; // 0: one file holds every line
 		std::size_t      lineDivisor{ 1 };
 		bool             debugMode{ false };
+		// Measured at a growing number of names (filters, conditions or files) instead of in the table
+		// of sizes; with runByName each file is run by name through fn_ext_ProcessFileByName instead of
+		// by a data reset.
+		bool byName{ false };
+		bool runByName{ false };
 	};
 
 	struct PatchFile

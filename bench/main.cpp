@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,17 +109,31 @@ namespace
 		return options;
 	}
 
-	// The sizes of one column: the load order itself, and one of forms, lines or plugins doubled.
+	// The sizes of one column: the load order itself, and one of forms, lines or plugins doubled; or
+	// for the work by name, the load order with a number of names.
 	struct Point
 	{
 		std::string_view name;
 		Size             size;
+		bool             byName{ false };
 	};
+
+	constexpr std::string_view kNameCounts[] = { "500", "2000", "8000" };
+	constexpr std::string_view kSmokeNameCounts[] = { "5", "20", "80" };
+
+	std::span<const std::string_view> NameCountsOf(const Options& a_options)
+	{
+		return a_options.smoke ? std::span<const std::string_view>(kSmokeNameCounts) : std::span<const std::string_view>(kNameCounts);
+	}
 
 	std::vector<Point> PointsOf(const Options& a_options)
 	{
 		const Size         s = a_options.size;
 		std::vector<Point> points{ { "base", s } };
+		// On the base world, so that it is built once for both.
+		for (const std::string_view count : NameCountsOf(a_options)) {
+			points.push_back({ count, { s.forms, *Count(count), s.plugins, s.settings }, true });
+		}
 		if (a_options.growth) {
 			points.push_back({ "2M", { s.forms, s.lines * 2, s.plugins, s.settings } });
 			points.push_back({ "2N", { s.forms * 2, s.lines, s.plugins, s.settings } });
@@ -224,11 +240,16 @@ namespace
 		std::size_t iterations;
 	};
 
+	void MeasureByName(benchmark::State& a_state, const Run& a_run);
+
 	// Each iteration runs one pass (a data reset of the game) and then the floor of the same lines, so
 	// that both meet the same machine; the medians stand for the run.
 	void Measure(benchmark::State& a_state, Run a_run)
 	{
 		const Mix& mix = *a_run.mix;
+		if (mix.byName) {
+			return MeasureByName(a_state, a_run);
+		}
 		// The first run of a mix checks the pass against its floor on a world no floor has written yet:
 		// no restore gives back what a floor wrote, so a pass that skipped a write would meet it there.
 		const bool check = a_run.repetition == 0 && a_run.point.name == "base";
@@ -270,6 +291,49 @@ namespace
 		}
 	}
 
+	// The work by name: the pass (or one run by name of every file) against the floor of the same lines.
+	void MeasureByName(benchmark::State& a_state, const Run& a_run)
+	{
+		const Mix& mix = *a_run.mix;
+		Size       size = a_run.point.size;
+		size.lines *= mix.weights.namedFilter ? 2 : 1; // a definition and a use per name
+		try {
+			g_session->Use(size, mix);
+		} catch (const std::exception& e) {
+			return Fail(a_state, fmt::format("{}: {}", mix.name, e.what()));
+		}
+		using ProcessFileByName = double (*)(const char*);
+		const auto runByName = g_session->Export<ProcessFileByName>("fn_ext_ProcessFileByName");
+		if (mix.runByName && !runByName) {
+			return Fail(a_state, fmt::format("{}: the plugin exports no fn_ext_ProcessFileByName", mix.name));
+		}
+		const auto pass = [&] {
+			if (!mix.runByName) {
+				return g_session->Reset();
+			}
+			for (const bench::PatchFile& file : g_session->patches().files) {
+				if (runByName(file.name.c_str()) < 0) {
+					throw std::runtime_error(fmt::format("fn_ext_ProcessFileByName did not find {}", file.name));
+				}
+			}
+		};
+		bench::Floor        floorLoop(g_session->patches());
+		std::vector<double> passes;
+		std::vector<double> floors;
+		try {
+			for (auto _ : a_state) {
+				passes.push_back(TimeOf(pass));
+				floors.push_back(TimeOf([&] { floorLoop.Pass(); }));
+			}
+		} catch (const std::exception& e) {
+			return Fail(a_state, fmt::format("{}: {}", mix.name, e.what()));
+		}
+		const Sample sample{ Median(passes), Median(floors) };
+		g_results.samples[KeyOf(mix, a_run.point.name)].push_back(sample);
+		a_state.counters["pass_ms"] = sample.passMs;
+		a_state.counters["floor_ms"] = sample.floorMs;
+	}
+
 	// The runs in the order they are made: repetition after repetition, and in each the worlds one
 	// after the other (the doubled lines share the first world), every mix in each. So each size is
 	// measured again in every repetition, between the others, and a growth factor compares two runs
@@ -281,7 +345,9 @@ namespace
 		for (std::size_t repetition = 0; repetition < a_options.repetitions; ++repetition) {
 			for (const Point& point : points) {
 				for (const Mix& mix : bench::kMixes) {
-					runs.push_back({ &mix, point, repetition, a_options.iterations });
+					if (mix.byName == point.byName) {
+						runs.push_back({ &mix, point, repetition, a_options.iterations });
+					}
 				}
 			}
 		}
@@ -377,10 +443,28 @@ namespace
 		return { { "2M", 2.1, 2.0 }, { "2N", perForm ? 2.1 : 1.2, perForm ? 2.0 : 1.0 }, { "2P", 1.2, 1.0 } };
 	}
 
+	// The median over the repetitions of the time at one number of names over the time at the one before.
+	std::optional<double> NameGrowth(const Mix& a_mix, std::string_view a_from, std::string_view a_to, double Sample::*a_time)
+	{
+		const auto from = g_results.samples.find(KeyOf(a_mix, a_from));
+		const auto to = g_results.samples.find(KeyOf(a_mix, a_to));
+		if (from == g_results.samples.end() || to == g_results.samples.end()) {
+			return std::nullopt;
+		}
+		std::vector<double> ratios;
+		for (std::size_t i = 0; i < from->second.size() && i < to->second.size(); ++i) {
+			ratios.push_back(to->second[i].*a_time / from->second[i].*a_time);
+		}
+		return ratios.empty() ? std::nullopt : std::optional<double>(Median(std::move(ratios)));
+	}
+
 	std::vector<std::string> MissedTargets(const Options& a_options)
 	{
 		std::vector<std::string> missed;
 		for (const Mix& mix : bench::kMixes) {
+			if (mix.byName) {
+				continue;
+			}
 			const MixFigures figures(mix);
 			const double     ratioLimit = mix.debugMode ? 6.0 : 1.5;
 			if (const auto ratio = figures.Ratio(); !ratio || *ratio > ratioLimit) {
@@ -398,6 +482,20 @@ namespace
 				}
 			}
 		}
+		// Four times the names, at most 4.4 times the time: the cost of one name does not grow with their
+		// number.
+		const auto counts = NameCountsOf(a_options);
+		for (const Mix& mix : bench::kMixes) {
+			for (std::size_t i = 1; mix.byName && i < counts.size(); ++i) {
+				const auto   pass = NameGrowth(mix, counts[i - 1], counts[i], &Sample::passMs);
+				const auto   floor = NameGrowth(mix, counts[i - 1], counts[i], &Sample::floorMs);
+				const double allowed = 4.4 * std::max(1.0, floor.value_or(0) / 4.0);
+				if (!pass || *pass > allowed) {
+					missed.push_back(fmt::format("{}: {} to {} names, growth {} over {:.2f} (floor {})", mix.name, counts[i - 1], counts[i], Cell(pass),
+												 allowed, Cell(floor)));
+				}
+			}
+		}
 		return missed;
 	}
 
@@ -409,6 +507,9 @@ namespace
 		std::printf("%-16s %7s %10s %10s %10s %12s %12s %12s %12s %10s\n", "mix", "lines", "pass ms", "floor ms", "pass/floor", "2N/N", "2M/M",
 					"2P/P", "kept B/pass", "peak/limit");
 		for (const Mix& mix : bench::kMixes) {
+			if (mix.byName) {
+				continue;
+			}
 			const MixFigures figures(mix);
 			// The pass's growth, and the floor's in brackets: what the same work grows by on this machine.
 			const auto growth = [&](std::string_view a_point) {
@@ -421,6 +522,30 @@ namespace
 			std::printf("%-16s %7s %10s %10s %10s %12s %12s %12s %12s %10s\n", std::string(mix.name).c_str(), Cell(CounterOf(mix, "lines"), 0).c_str(),
 						Cell(figures.Pass(), 3).c_str(), Cell(figures.Floor(), 3).c_str(), Cell(figures.Ratio()).c_str(), growth("2N").c_str(),
 						growth("2M").c_str(), growth("2P").c_str(), Cell(CounterOf(mix, "kept_B"), 0).c_str(), Cell(peakRatio).c_str());
+		}
+		const auto counts = NameCountsOf(a_options);
+		std::printf("\nWork by name, at %s, %s and %s names: the pass in ms (the floor in brackets), and the growth from one to the next\n",
+					std::string(counts[0]).c_str(), std::string(counts[1]).c_str(), std::string(counts[2]).c_str());
+		for (const Mix& mix : bench::kMixes) {
+			if (!mix.byName) {
+				continue;
+			}
+			std::string row = fmt::format("{:<16}", mix.name);
+			for (const std::string_view count : counts) {
+				const auto          found = g_results.samples.find(KeyOf(mix, count));
+				std::vector<double> pass;
+				std::vector<double> floor;
+				for (const Sample& sample : found != g_results.samples.end() ? found->second : std::vector<Sample>{}) {
+					pass.push_back(sample.passMs);
+					floor.push_back(sample.floorMs);
+				}
+				row += fmt::format(" {:>20}", fmt::format("{:.3f} ({:.3f})", Median(pass), Median(floor)));
+			}
+			for (std::size_t i = 1; i < counts.size(); ++i) {
+				row += fmt::format(" {:>14}", fmt::format("x{} (x{})", Cell(NameGrowth(mix, counts[i - 1], counts[i], &Sample::passMs)),
+														  Cell(NameGrowth(mix, counts[i - 1], counts[i], &Sample::floorMs))));
+			}
+			std::printf("%s\n", row.c_str());
 		}
 		std::printf("\nMixes (* : its work grows with N as well as M):\n");
 		for (const Mix& mix : bench::kMixes) {
