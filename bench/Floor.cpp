@@ -123,10 +123,10 @@ namespace bench
 							   a_form->formType == static_cast<std::uint8_t>(RE::FormType::Actor)));
 		}
 
-		// List entries match by form identifier, as the game's lists are edited.
+		// A form identifier names one form object, so list entries match by pointer.
 		auto SameFormAs(const RE::TESForm* a_form) noexcept
 		{
-			return [id = a_form->formID](const RE::TESForm* a_entry) { return a_entry && a_entry->formID == id; };
+			return [a_form](const RE::TESForm* a_entry) { return a_entry == a_form; };
 		}
 
 		bool SameEntry(const RE::LEVELED_OBJECT& a_left, const RE::LEVELED_OBJECT& a_right) noexcept
