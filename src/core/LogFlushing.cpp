@@ -22,7 +22,8 @@ namespace Log
 		{
 		public:
 			explicit HoldingSink(spdlog::sink_ptr a_sink) :
-				_sink(std::move(a_sink))
+				_sink(std::move(a_sink)),
+				_written(spdlog::log_clock::now().time_since_epoch().count())
 			{}
 
 			void log(const spdlog::details::log_msg& a_message) override
@@ -47,7 +48,7 @@ namespace Log
 			using Duration = spdlog::log_clock::duration;
 
 			spdlog::sink_ptr           _sink;
-			std::atomic<Duration::rep> _written{ 0 };
+			std::atomic<Duration::rep> _written;
 		};
 	} // namespace
 
