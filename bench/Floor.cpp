@@ -13,6 +13,7 @@ namespace bench
 {
 	namespace
 	{
+		constexpr std::int32_t  kConditions = 254;
 		constexpr std::int32_t  kFilters = 299;
 		constexpr std::int32_t  kGameSettings = 300;
 		constexpr std::uint8_t  kKeyword = static_cast<std::uint8_t>(RE::FormType::Keyword);
@@ -158,6 +159,7 @@ namespace bench
 
 		_sections.emplace(Hash("GameSettings"), kGameSettings);
 		_sections.emplace(Hash("Filters"), kFilters);
+		_sections.emplace(Hash("Condition"), kConditions);
 		FormTypes::ForEachRow([&]<std::size_t I>() {
 			constexpr auto& row = std::get<I>(FormTypes::kRows);
 			if constexpr (row.HasSection()) {
@@ -222,6 +224,7 @@ namespace bench
 			}
 		}
 		_filters.clear();
+		_conditions.clear();
 		WriteStaged();
 	}
 
@@ -241,6 +244,8 @@ namespace bench
 		}
 		if (a_section == kGameSettings) {
 			SettingLine(a_line.substr(0, pipe), a_line.substr(pipe + 1));
+		} else if (a_section == kConditions) {
+			ConditionLine(a_line.substr(0, pipe), a_line.substr(pipe + 1));
 		} else if (a_section == kFilters) {
 			FilterLine(a_line.substr(0, pipe), a_line.substr(pipe + 1));
 		} else {
@@ -277,6 +282,15 @@ namespace bench
 		if (!filter.forms.empty()) {
 			_filters.try_emplace(std::string(a_rest.substr(pipe + 1)), std::move(filter));
 		}
+	}
+
+	// A named condition: its items split into their fields and kept under its name for the pass, the
+	// first of a name kept.
+	void Floor::ConditionLine(std::string_view a_name, std::string_view a_items)
+	{
+		std::vector<std::string_view> fields;
+		ForEachPiece(a_items, '|', [&](std::string_view a_item) { ForEachPiece(a_item, ':', [&](std::string_view a_field) { fields.push_back(a_field); }); });
+		_conditions.try_emplace(std::string(a_name), std::move(fields));
 	}
 
 	void Floor::FormLine(std::int32_t a_section, std::string_view a_target, std::string_view a_modifiers)

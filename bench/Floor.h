@@ -131,6 +131,7 @@ namespace bench
 		void Line(std::string_view a_line, std::int32_t& a_section);
 		void FormLine(std::int32_t a_section, std::string_view a_target, std::string_view a_modifiers);
 		void FilterLine(std::string_view a_sectionName, std::string_view a_rest);
+		void ConditionLine(std::string_view a_name, std::string_view a_items);
 		void SettingLine(std::string_view a_names, std::string_view a_value);
 		void KeepOldBytes(void* a_place, std::size_t a_size);
 		void KeepOldEntries(RE::BSTArray<RE::BGSKeyword*>& a_array);
@@ -156,19 +157,20 @@ namespace bench
 		[[nodiscard]] const Member*      NumberMember(std::uint8_t a_type, std::uint32_t a_hash) const;
 		[[nodiscard]] const TypeMembers& MembersOf(std::uint8_t a_type) const { return _types[a_type]; }
 
-		const PatchFolder&                                 _patches;
-		GameFunctions                                      _game{};
-		std::unordered_map<std::uint32_t, std::int32_t>    _sections;
-		std::unordered_map<std::uint64_t, Member>          _numbers; // by form type and modifier hash
-		std::array<TypeMembers, 256>                       _types{};
-		std::unordered_map<std::string_view, std::uint8_t> _plugins; // per pass
-		std::unordered_map<std::string, CustomFilter>      _filters; // per file
-		std::vector<RE::TESForm*>                          _selected;
-		std::vector<Action>                                _actions;
-		StagedStore<RE::BGSKeyword*>                       _attachParents;
-		StagedStore<RE::LEVELED_OBJECT>                    _leveled;
-		std::vector<Written>                               _written;
-		std::string                                        _terminated;
+		const PatchFolder&                                             _patches;
+		GameFunctions                                                  _game{};
+		std::unordered_map<std::uint32_t, std::int32_t>                _sections;
+		std::unordered_map<std::uint64_t, Member>                      _numbers; // by form type and modifier hash
+		std::array<TypeMembers, 256>                                   _types{};
+		std::unordered_map<std::string_view, std::uint8_t>             _plugins;    // per pass
+		std::unordered_map<std::string, CustomFilter>                  _filters;    // per file
+		std::unordered_map<std::string, std::vector<std::string_view>> _conditions; // per pass
+		std::vector<RE::TESForm*>                                      _selected;
+		std::vector<Action>                                            _actions;
+		StagedStore<RE::BGSKeyword*>                                   _attachParents;
+		StagedStore<RE::LEVELED_OBJECT>                                _leveled;
+		std::vector<Written>                                           _written;
+		std::string                                                    _terminated;
 
 		// What ApplyAndUndo changed: members, settings and keyword arrays as they were.
 		struct OldBytes
