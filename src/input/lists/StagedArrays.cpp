@@ -3,6 +3,7 @@
 #include "input/filters/CustomFilters.h"
 #include "input/lists/AttachParents.h"
 #include "input/lists/Conditions.h"
+#include "input/lists/FormLists.h"
 #include "input/lists/LeveledEntries.h"
 #include "input/lists/StagedAVMData.h"
 #include "input/lists/StagedLeveledLists.h"
@@ -43,6 +44,7 @@ namespace Input
 		ProcessAndClearArray(AttachParentsArray::v_WeaponBGSEntries, "AttachParentsArray::v_WeaponBGSEntries");
 		ProcessAndClearArray(AttachParentsArray::v_ArmorBGSEntries, "AttachParentsArray::v_ArmorBGSEntries");
 		AttachParentsArray::ForgetLookedUpKeywords();
+		KeywordsArray::ForgetLookedUpKeywords();
 		LeveledLists::ForgetDecodedEntries();
 		ProcessAndClearArray(LeveledLists::vStored, "LeveledLists::vStored");
 	}
@@ -51,6 +53,7 @@ namespace Input
 	{
 		LOG_DEBUG("Restoring old entries before reset,count>>{}", vOldEntries.size());
 		AttachParentsArray::ForgetLookedUpKeywords();
+		KeywordsArray::ForgetLookedUpKeywords();
 		LeveledLists::ForgetDecodedEntries();
 		// Last write first, so a form written several times since the last reset ends with the array it
 		// had before the first of them. Each record leaves the store before it is undone: should the
