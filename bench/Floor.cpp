@@ -13,6 +13,7 @@ namespace bench
 {
 	namespace
 	{
+		constexpr std::int32_t  kConditions = 254;
 		constexpr std::int32_t  kFilters = 299;
 		constexpr std::int32_t  kGameSettings = 300;
 		constexpr std::uint8_t  kKeyword = static_cast<std::uint8_t>(RE::FormType::Keyword);
@@ -61,7 +62,7 @@ namespace bench
 			return value;
 		}
 
-		double Apply(char a_operation, double a_current, double a_number)
+		double Operate(char a_operation, double a_current, double a_number)
 		{
 			switch (a_operation) {
 			case '*':
@@ -123,10 +124,10 @@ namespace bench
 							   a_form->formType == static_cast<std::uint8_t>(RE::FormType::Actor)));
 		}
 
-		// List entries match by form identifier, as the game's lists are edited.
+		// A form identifier names one form object, so list entries match by pointer.
 		auto SameFormAs(const RE::TESForm* a_form) noexcept
 		{
-			return [id = a_form->formID](const RE::TESForm* a_entry) { return a_entry && a_entry->formID == id; };
+			return [a_form](const RE::TESForm* a_entry) { return a_entry == a_form; };
 		}
 
 		bool SameEntry(const RE::LEVELED_OBJECT& a_left, const RE::LEVELED_OBJECT& a_right) noexcept
@@ -158,6 +159,7 @@ namespace bench
 
 		_sections.emplace(Hash("GameSettings"), kGameSettings);
 		_sections.emplace(Hash("Filters"), kFilters);
+		_sections.emplace(Hash("Condition"), kConditions);
 		FormTypes::ForEachRow([&]<std::size_t I>() {
 			constexpr auto& row = std::get<I>(FormTypes::kRows);
 			if constexpr (row.HasSection()) {
@@ -171,12 +173,8 @@ namespace bench
 			}
 		};
 		for (const sim::FormLayout& layout : sim::FormLayouts()) {
-			const std::string_view name = ModifierNameOf(layout.type);
-			TypeMembers&           members = _types[static_cast<std::size_t>(layout.type)];
+			TypeMembers& members = _types[static_cast<std::size_t>(layout.type)];
 			for (const sim::MemberLayout& member : layout.members) {
-				if (member.name == name) {
-					addNumber(layout.type, name, member);
-				}
 				for (const NumberModifier& modifier : kNumberModifiers) {
 					if (modifier.type == layout.type && modifier.member == member.name) {
 						addNumber(layout.type, modifier.name, member);
@@ -195,6 +193,12 @@ namespace bench
 	}
 
 	void Floor::Pass()
+	{
+		Apply();
+		Restore();
+	}
+
+	void Floor::Apply()
 	{
 		// The plugins by name, once per pass; the first of a name keeps its index.
 		_plugins.clear();
@@ -220,10 +224,8 @@ namespace bench
 			}
 		}
 		_filters.clear();
+		_conditions.clear();
 		WriteStaged();
-		// What a data reset's restore does before the next pass, so that every pass starts from the
-		// world as the game built it.
-		Restore();
 	}
 
 	void Floor::Line(std::string_view a_line, std::int32_t& a_section)
@@ -242,6 +244,8 @@ namespace bench
 		}
 		if (a_section == kGameSettings) {
 			SettingLine(a_line.substr(0, pipe), a_line.substr(pipe + 1));
+		} else if (a_section == kConditions) {
+			ConditionLine(a_line.substr(0, pipe), a_line.substr(pipe + 1));
 		} else if (a_section == kFilters) {
 			FilterLine(a_line.substr(0, pipe), a_line.substr(pipe + 1));
 		} else {
@@ -280,8 +284,22 @@ namespace bench
 		}
 	}
 
+	// A named condition: its items split into their fields and kept under its name for the pass, the
+	// first of a name kept.
+	void Floor::ConditionLine(std::string_view a_name, std::string_view a_items)
+	{
+		std::vector<std::string_view> fields;
+		ForEachPiece(a_items, '|', [&](std::string_view a_item) { ForEachPiece(a_item, ':', [&](std::string_view a_field) { fields.push_back(a_field); }); });
+		_conditions.try_emplace(std::string(a_name), std::move(fields));
+	}
+
 	void Floor::FormLine(std::int32_t a_section, std::string_view a_target, std::string_view a_modifiers)
 	{
+		// References are changed one at a time; a list of them is refused.
+		const char first = a_target.front();
+		if (a_section == static_cast<std::int32_t>(RE::FormType::Reference) && (first == '*' || first == '+' || first == '^')) {
+			return;
+		}
 		ResolveActions(a_section, a_modifiers);
 		if (_actions.empty()) {
 			return;
@@ -429,21 +447,29 @@ namespace bench
 			const std::string_view value = a_segment.substr(open + 1, close - open - 1);
 			Action                 action;
 			action.hash = Hash(a_segment.substr(0, open));
+			action.value = value;
 			switch (action.hash) {
 			case Hash("kwd_add"):
 			case Hash("kwd_rmv"):
 				action.kind = action.hash == Hash("kwd_add") ? Kind::KeywordAdd : Kind::KeywordRemove;
-				action.keywords = Keywords(value);
+				if (!ReuseValue(action, value)) {
+					action.keywords = Keywords(value);
+				}
 				break;
 			case Hash("add_APPR"):
 			case Hash("rmv_APPR"):
 				action.kind = action.hash == Hash("add_APPR") ? Kind::AttachParentAdd : Kind::AttachParentRemove;
-				action.keywords = Keywords(value);
+				if (!ReuseValue(action, value)) {
+					action.keywords = Keywords(value);
+				}
 				break;
 			case Hash("add"):
 			case Hash("rmv"):
 				if (leveled) {
 					action.kind = action.hash == Hash("add") ? Kind::LeveledAdd : Kind::LeveledRemove;
+					if (ReuseValue(action, value)) {
+						break;
+					}
 					ForEachName(value, [&](std::string_view a_entry) {
 						const auto form = a_entry.find(':');
 						const auto level = a_entry.find(':', form + 1);
@@ -474,6 +500,23 @@ namespace bench
 		});
 	}
 
+	// The value of an earlier modifier of the line with the same text, looked up once: the game's
+	// answer cannot change between two modifiers of one line.
+	bool Floor::ReuseValue(Action& a_action, std::string_view a_value) const
+	{
+		using Kind = Action::Kind;
+		const bool leveled = a_action.kind == Kind::LeveledAdd || a_action.kind == Kind::LeveledRemove;
+		for (const Action& earlier : _actions) {
+			const bool earlierLeveled = earlier.kind == Kind::LeveledAdd || earlier.kind == Kind::LeveledRemove;
+			if (earlier.kind != Kind::Number && earlier.value == a_value && earlierLeveled == leveled) {
+				a_action.keywords = earlier.keywords;
+				a_action.entries = earlier.entries;
+				return true;
+			}
+		}
+		return false;
+	}
+
 	void Floor::ApplyActions(RE::TESForm& a_form, std::int32_t a_section)
 	{
 		using Kind = Action::Kind;
@@ -496,6 +539,7 @@ namespace bench
 					break;
 				}
 				auto& array = *reinterpret_cast<RE::BSTArray<RE::BGSKeyword*>*>(bytes + members.keywords);
+				KeepOldEntries(array);
 				for (RE::BGSKeyword* keyword : action.keywords) {
 					if (action.kind == Kind::KeywordAdd) {
 						PushKeyword(array, keyword);
@@ -615,6 +659,7 @@ namespace bench
 	void Floor::Touch(RE::TESForm& a_form, const Member& a_member, double a_value)
 	{
 		std::byte* const place = reinterpret_cast<std::byte*>(&a_form) + a_member.offset;
+		KeepOldBytes(place, sizeof(std::uint32_t));
 		using enum sim::MemberKind;
 		switch (a_member.kind) {
 		case Int32:
@@ -737,6 +782,41 @@ namespace bench
 		_written.clear();
 	}
 
+	void Floor::KeepOldBytes(void* a_place, std::size_t a_size)
+	{
+		if (_keepOldValues) {
+			OldBytes old{ a_place, a_size, {} };
+			std::memcpy(old.bytes, a_place, a_size);
+			_oldBytes.push_back(old);
+		}
+	}
+
+	void Floor::KeepOldEntries(RE::BSTArray<RE::BGSKeyword*>& a_array)
+	{
+		if (_keepOldValues) {
+			_oldEntries.push_back({ &a_array, { a_array.begin(), a_array.end() } });
+		}
+	}
+
+	void Floor::ApplyAndUndo(const std::function<void()>& a_inspect)
+	{
+		_keepOldValues = true;
+		Apply();
+		a_inspect();
+		Restore();
+		for (auto old = _oldBytes.rbegin(); old != _oldBytes.rend(); ++old) {
+			std::memcpy(old->place, old->bytes, old->size);
+		}
+		// An array's room only grows, so its old entries fit where they are now.
+		for (auto old = _oldEntries.rbegin(); old != _oldEntries.rend(); ++old) {
+			std::ranges::copy(old->entries, old->array->begin());
+			old->array->_size = static_cast<std::uint32_t>(old->entries.size());
+		}
+		_oldBytes.clear();
+		_oldEntries.clear();
+		_keepOldValues = false;
+	}
+
 	void Floor::SettingLine(std::string_view a_names, std::string_view a_value)
 	{
 		if (a_value.empty()) {
@@ -753,6 +833,7 @@ namespace bench
 				auto* const block = static_cast<char*>(_game.allocate(_game.memoryManager(), text.size() + 1, 0, false));
 				std::memcpy(block, text.data(), text.size());
 				block[text.size()] = '\0';
+				KeepOldBytes(&setting->value, sizeof(setting->value));
 				setting->value.s = block;
 				_game.settingChanged(reinterpret_cast<RE::Setting*>(setting));
 			});
@@ -768,24 +849,25 @@ namespace bench
 			if (!setting) {
 				return;
 			}
+			KeepOldBytes(&setting->value, sizeof(setting->value));
 			auto& value = setting->value;
 			bool  changed = false;
 			switch (a_name.front()) {
 			case 'f': {
 				const float old = value.f;
-				value.f = static_cast<float>(Apply(operation, value.f, number));
+				value.f = static_cast<float>(Operate(operation, value.f, number));
 				changed = old != value.f;
 				break;
 			}
 			case 'i': {
 				const std::int32_t old = value.i;
-				value.i = static_cast<std::int32_t>(Apply(operation, value.i, number));
+				value.i = static_cast<std::int32_t>(Operate(operation, value.i, number));
 				changed = old != value.i;
 				break;
 			}
 			case 'u': {
 				const std::uint32_t old = value.u;
-				value.u = static_cast<std::uint32_t>(Apply(operation, value.u, number));
+				value.u = static_cast<std::uint32_t>(Operate(operation, value.u, number));
 				changed = old != value.u;
 				break;
 			}

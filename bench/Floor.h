@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 
 #include <RE/Forms.h>
 #include <RE/GameABI.h>
+#include <RE/TESDataHandler.h>
 #include <sim/FormLayouts.h>
 
 #include "LoadOrder.h"
@@ -28,7 +30,17 @@ namespace bench
 		// Resolves the game's functions once, from the address table published in the working directory.
 		explicit Floor(const PatchFolder& a_patches);
 
+		// One pass: Apply, then Restore.
 		void Pass();
+		// The lines' reads and writes, the staged arrays written at the end.
+		void Apply();
+		// What a data reset's restore does before the next pass: the world as the game built it.
+		void Restore();
+		// Apply; a_inspect sees the game; then Restore, and every member, setting and keyword list the
+		// lines changed gets back what it held before, so that a pass after it starts from the same game.
+		void ApplyAndUndo(const std::function<void()>& a_inspect);
+
+		[[nodiscard]] RE::TESDataHandler& DataHandler() const { return **_game.dataHandler; }
 
 	private:
 		// A number member a modifier writes on forms of one type.
@@ -79,6 +91,7 @@ namespace bench
 			};
 			Kind                            kind{ Kind::None };
 			std::uint32_t                   hash{ 0 };
+			std::string_view                value; // the text between the brackets
 			double                          number{ 0 };
 			const Member*                   member{ nullptr }; // Number: the member of the section's own type
 			std::vector<RE::BGSKeyword*>    keywords;
@@ -118,12 +131,16 @@ namespace bench
 		void Line(std::string_view a_line, std::int32_t& a_section);
 		void FormLine(std::int32_t a_section, std::string_view a_target, std::string_view a_modifiers);
 		void FilterLine(std::string_view a_sectionName, std::string_view a_rest);
+		void ConditionLine(std::string_view a_name, std::string_view a_items);
 		void SettingLine(std::string_view a_names, std::string_view a_value);
+		void KeepOldBytes(void* a_place, std::size_t a_size);
+		void KeepOldEntries(RE::BSTArray<RE::BGSKeyword*>& a_array);
 
 		void Select(std::int32_t a_section, std::string_view a_filters, std::vector<RE::TESForm*>& a_forms);
 		void ListForms(std::int32_t a_section, std::string_view a_names, std::vector<RE::TESForm*>& a_forms);
 		void Narrow(std::int32_t a_section, std::string_view a_filters, std::vector<RE::TESForm*>& a_forms);
 		void ResolveActions(std::int32_t a_section, std::string_view a_modifiers);
+		bool ReuseValue(Action& a_action, std::string_view a_value) const;
 		void ApplyActions(RE::TESForm& a_form, std::int32_t a_section);
 
 		RE::TESForm*                     Lookup(std::string_view a_text);
@@ -131,28 +148,44 @@ namespace bench
 		std::vector<std::uint32_t>       KeywordIDs(std::string_view a_names);
 		std::vector<std::uint8_t>        PluginIndexes(std::string_view a_names) const;
 		const char*                      Terminated(std::string_view a_text);
-		static void                      Touch(RE::TESForm& a_form, const Member& a_member, double a_value);
+		void                             Touch(RE::TESForm& a_form, const Member& a_member, double a_value);
 		void                             PushKeyword(RE::BSTArray<RE::BGSKeyword*>& a_array, RE::BGSKeyword* a_keyword);
 		Staged<RE::BGSKeyword*>*         StagedAttachParents(RE::TESForm& a_form);
 		Staged<RE::LEVELED_OBJECT>*      StagedEntries(RE::TESForm& a_form);
 		void                             WriteStaged();
-		void                             Restore();
 		[[nodiscard]] std::int32_t       SectionOf(std::string_view a_name) const;
 		[[nodiscard]] const Member*      NumberMember(std::uint8_t a_type, std::uint32_t a_hash) const;
 		[[nodiscard]] const TypeMembers& MembersOf(std::uint8_t a_type) const { return _types[a_type]; }
 
-		const PatchFolder&                                 _patches;
-		GameFunctions                                      _game{};
-		std::unordered_map<std::uint32_t, std::int32_t>    _sections;
-		std::unordered_map<std::uint64_t, Member>          _numbers; // by form type and modifier hash
-		std::array<TypeMembers, 256>                       _types{};
-		std::unordered_map<std::string_view, std::uint8_t> _plugins; // per pass
-		std::unordered_map<std::string, CustomFilter>      _filters; // per file
-		std::vector<RE::TESForm*>                          _selected;
-		std::vector<Action>                                _actions;
-		StagedStore<RE::BGSKeyword*>                       _attachParents;
-		StagedStore<RE::LEVELED_OBJECT>                    _leveled;
-		std::vector<Written>                               _written;
-		std::string                                        _terminated;
+		const PatchFolder&                                             _patches;
+		GameFunctions                                                  _game{};
+		std::unordered_map<std::uint32_t, std::int32_t>                _sections;
+		std::unordered_map<std::uint64_t, Member>                      _numbers; // by form type and modifier hash
+		std::array<TypeMembers, 256>                                   _types{};
+		std::unordered_map<std::string_view, std::uint8_t>             _plugins;    // per pass
+		std::unordered_map<std::string, CustomFilter>                  _filters;    // per file
+		std::unordered_map<std::string, std::vector<std::string_view>> _conditions; // per pass
+		std::vector<RE::TESForm*>                                      _selected;
+		std::vector<Action>                                            _actions;
+		StagedStore<RE::BGSKeyword*>                                   _attachParents;
+		StagedStore<RE::LEVELED_OBJECT>                                _leveled;
+		std::vector<Written>                                           _written;
+		std::string                                                    _terminated;
+
+		// What ApplyAndUndo changed: members, settings and keyword arrays as they were.
+		struct OldBytes
+		{
+			void*       place;
+			std::size_t size;
+			std::byte   bytes[8];
+		};
+		struct OldEntries
+		{
+			RE::BSTArray<RE::BGSKeyword*>* array;
+			std::vector<RE::BGSKeyword*>   entries;
+		};
+		bool                    _keepOldValues{ false };
+		std::vector<OldBytes>   _oldBytes;
+		std::vector<OldEntries> _oldEntries;
 	};
 } // namespace bench

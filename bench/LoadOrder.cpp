@@ -253,6 +253,7 @@ namespace bench
 			std::int32_t order{ 0 }; // lines of a lower order stand first: custom filters before their uses
 		};
 
+		constexpr std::int32_t kConditionSection = 254;
 		constexpr std::int32_t kFiltersSection = 299;
 		constexpr std::int32_t kGameSettingsSection = 300;
 
@@ -352,6 +353,22 @@ namespace bench
 				}
 				const auto& [name, type] = _customFilters[_random.Below(_customFilters.size())];
 				return { Section(type), fmt::format("^{}|{}", name, KnownModifier(type)) };
+			}
+
+			// Filters by the thousand, each of one armor, defined first and then used in turn.
+			Line NamedFilter()
+			{
+				const std::size_t index = _namedLines++;
+				const std::string name = fmt::format("BenchNamed{:06}", index / 2);
+				if (index % 2 == 0) {
+					return { kFiltersSection, fmt::format("Armor|+{}|{}", AnyFormOf(RE::FormType::Armor).editorID, name), -1 };
+				}
+				return { Section(RE::FormType::Armor), fmt::format("^{}|val(7)", name) };
+			}
+
+			Line NamedCondition()
+			{
+				return { kConditionSection, fmt::format("BenchCondition{:06}|Subject:SimAlwaysTrue:=:1:0:0", _namedLines++) };
 			}
 
 			// A keyword removed and added again: the same lists after every pass, though the game's arrays are
@@ -461,7 +478,7 @@ namespace bench
 			{
 				std::vector<std::string_view> names;
 				for (const NumberModifier& modifier : kNumberModifiers) {
-					if (modifier.type == a_type) {
+					if (modifier.type == a_type && modifier.filtered) {
 						names.push_back(modifier.name);
 					}
 				}
@@ -512,6 +529,7 @@ namespace bench
 			std::vector<std::size_t>                          _targets;
 			std::array<std::vector<std::size_t>, kIndexSlots> _settingsByType{};
 			std::vector<std::pair<std::string, RE::FormType>> _customFilters;
+			std::size_t                                       _namedLines{ 0 };
 		};
 
 		// The kind of each line: the weights spread over the lines in a fixed random order.
@@ -539,6 +557,8 @@ namespace bench
 				{ &LineWriter::AttachParentAll, a_weights.attachParentAll },
 				{ &LineWriter::Leveled, a_weights.leveled },
 				{ &LineWriter::LeveledAll, a_weights.leveledAll },
+				{ &LineWriter::NamedFilter, a_weights.namedFilter },
+				{ &LineWriter::NamedCondition, a_weights.namedCondition },
 			};
 			std::erase_if(kinds, [](const KindWeight& a_kind) { return a_kind.weight == 0; });
 			return kinds;
@@ -567,6 +587,9 @@ namespace bench
 			}
 			if (a_section == kFiltersSection) {
 				return "[Filters]";
+			}
+			if (a_section == kConditionSection) {
+				return "[Condition]";
 			}
 			return fmt::format("[{}]", SectionName(static_cast<RE::FormType>(a_section)));
 		}

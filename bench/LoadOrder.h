@@ -71,6 +71,15 @@ namespace bench
 		unsigned attachParentAll{ 0 }; // "*|add_APPR(K)|rmv_APPR(K)" on weapons and armors (staged)
 		unsigned leveled{ 0 };         // "EditorID|add(F:l:1:0,F:l:1:0)|rmv(the same)" on leveled lists (staged)
 		unsigned leveledAll{ 0 };      // "*|add(F:l:1:0)|rmv(F:l:1:0)" on leveled lists (staged)
+		// Work by name: a "[Filters]" line of one armor under a name of its own, and a "^Name" line using it
+		unsigned namedFilter{ 0 };
+		unsigned namedCondition{ 0 }; // a "[Condition]" line under a name of its own
+
+		// Whether some lines select every form of a type ("*"): their work grows with N as well as M.
+		[[nodiscard]] constexpr bool SelectEveryForm() const noexcept
+		{
+			return selection + keywordFilter + pluginFilter + valueFilter + customFilter + attachParentAll + leveledAll > 0;
+		}
 	};
 
 	// A number modifier the plugin knows, and the world member it writes.
@@ -79,13 +88,20 @@ namespace bench
 		RE::FormType     type;
 		std::string_view name;
 		std::string_view member;
+		bool             filtered{ true }; // used by the lines of the filter mixes
 	};
+	// The filter mixes' modifiers, and those of the other mixes (named after the type's first number
+	// member, see ModifierNameOf) that the type's switch knows; the switch of every other type reports
+	// the name as unknown and writes nothing, and so does the floor.
 	inline constexpr NumberModifier kNumberModifiers[]{
 		{ RE::FormType::Armor, "val", "value" },
 		{ RE::FormType::Armor, "weight", "weight" },
 		{ RE::FormType::Ammo, "val", "value" },
 		{ RE::FormType::Ammo, "weight", "weight" },
 		{ RE::FormType::NPC, "lvl", "level" },
+		{ RE::FormType::Ingestible, "weight", "weight", false },
+		{ RE::FormType::Reference, "scale", "scale", false },
+		{ RE::FormType::Actor, "scale", "scale", false },
 	};
 
 	// A mix of the benchmark: one small table entry. Its line count is the benchmark's M divided by
@@ -98,6 +114,11 @@ namespace bench
 		std::size_t      linesPerFile{ 0 }; // 0: one file holds every line
 		std::size_t      lineDivisor{ 1 };
 		bool             debugMode{ false };
+		// Measured at a growing number of names (filters, conditions or files) instead of in the table
+		// of sizes; with runByName each file is run by name through fn_ext_ProcessFileByName instead of
+		// by a data reset.
+		bool byName{ false };
+		bool runByName{ false };
 	};
 
 	struct PatchFile

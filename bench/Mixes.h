@@ -25,5 +25,9 @@ namespace bench
 		{ "leveled-*", "staged add and rmv on every leveled list of a type (\"*\"); one line per 100 of M", { .leveledAll = 1 }, 0, 100 },
 		{ "debug-editor-id", "editor-ID lines in debug mode; one line per 10 of M", { .editorID = 1 }, 0, 10, true },
 		{ "debug-settings", "settings lines in debug mode; one line per 10 of M", { .setting = 1 }, 0, 10, true },
+		// Work by name, at a growing number of names.
+		{ "filter-names", "a [Filters] line of one armor and a \"^Name\" line using it, per name", { .namedFilter = 1 }, 0, 1, false, true },
+		{ "condition-names", "a [Condition] line per name", { .namedCondition = 1 }, 0, 1, false, true },
+		{ "file-names", "a file of one editor-ID line per name, each run by name (fn_ext_ProcessFileByName)", { .editorID = 1 }, 1, 1, false, true, true },
 	};
 } // namespace bench

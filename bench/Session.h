@@ -36,6 +36,13 @@ namespace bench
 		// place): the next Use builds it again, so that later mixes meet the world as generated.
 		void WorldChanged() noexcept { _worldChanged = true; }
 
+		// A function the loaded plugin exports.
+		template <class Function>
+		[[nodiscard]] Function Export(const char* a_name) const
+		{
+			return _library ? _library->Function<Function>(a_name) : nullptr;
+		}
+
 		[[nodiscard]] sim::Game&         game() { return *_game; }
 		[[nodiscard]] const World&       world() const { return _world; }
 		[[nodiscard]] const PatchFolder& patches() const { return _patches; }

@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "Floor.h"
+#include "GameState.h"
 #include "Memory.h"
 #include "Mixes.h"
 #include "Session.h"
@@ -34,6 +36,9 @@ namespace
 		Size        size{ 200'000, 50'000, 250, 20'000 };
 		bool        smoke{ false };
 		bool        growth{ true };
+		bool        check{ false };
+		std::size_t repetitions{ 3 };
+		std::size_t iterations{ 5 };
 		std::string plugin{ VESSMARK_PLUGIN_PATH };
 	};
 
@@ -53,16 +58,18 @@ namespace
 	Options TakeOptions(int& a_argc, char** a_argv)
 	{
 		Options options;
-		struct SizeOption
+		struct CountOption
 		{
 			std::string_view prefix;
-			std::size_t Size::*member;
+			std::size_t*     value;
 		};
-		constexpr SizeOption kSizeOptions[] = {
-			{ "--forms=", &Size::forms },
-			{ "--lines=", &Size::lines },
-			{ "--plugins=", &Size::plugins },
-			{ "--settings=", &Size::settings },
+		const CountOption countOptions[] = {
+			{ "--forms=", &options.size.forms },
+			{ "--lines=", &options.size.lines },
+			{ "--plugins=", &options.size.plugins },
+			{ "--settings=", &options.size.settings },
+			{ "--repetitions=", &options.repetitions },
+			{ "--iterations=", &options.iterations },
 		};
 		int kept = 1;
 		for (int i = 1; i < a_argc; ++i) {
@@ -70,20 +77,21 @@ namespace
 			bool                   taken = true;
 			if (arg == "--smoke") {
 				options.smoke = true;
-				options.size = kSmokeSize;
 			} else if (arg == "--no-growth") {
 				options.growth = false;
+			} else if (arg == "--check") {
+				options.check = true;
 			} else if (arg.starts_with("--plugin=")) {
 				options.plugin = std::string(arg.substr(9));
 			} else {
 				taken = false;
-				for (const auto& option : kSizeOptions) {
+				for (const auto& option : countOptions) {
 					if (arg.starts_with(option.prefix)) {
 						const auto value = Count(arg.substr(option.prefix.size()));
 						if (!value) {
 							throw std::invalid_argument(fmt::format("{} needs a positive whole number", option.prefix));
 						}
-						options.size.*option.member = *value;
+						*option.value = *value;
 						taken = true;
 					}
 				}
@@ -93,22 +101,40 @@ namespace
 			}
 		}
 		a_argc = kept;
+		if (options.smoke) {
+			options.size = kSmokeSize;
+			options.repetitions = 1;
+			options.iterations = 1;
+		}
 		return options;
 	}
 
-	// The sizes of one column: the load order itself, and one of forms, lines or plugins doubled.
+	// The sizes of one column: the load order itself, and one of forms, lines or plugins doubled; or
+	// for the work by name, the load order with a number of names.
 	struct Point
 	{
 		std::string_view name;
 		Size             size;
+		bool             byName{ false };
 	};
+
+	constexpr std::string_view kNameCounts[] = { "500", "2000", "8000" };
+	constexpr std::string_view kSmokeNameCounts[] = { "5", "20", "80" };
+
+	std::span<const std::string_view> NameCountsOf(const Options& a_options)
+	{
+		return a_options.smoke ? std::span<const std::string_view>(kSmokeNameCounts) : std::span<const std::string_view>(kNameCounts);
+	}
 
 	std::vector<Point> PointsOf(const Options& a_options)
 	{
 		const Size         s = a_options.size;
 		std::vector<Point> points{ { "base", s } };
+		// On the base world, so that it is built once for both.
+		for (const std::string_view count : NameCountsOf(a_options)) {
+			points.push_back({ count, { s.forms, *Count(count), s.plugins, s.settings }, true });
+		}
 		if (a_options.growth) {
-			// Ordered so that each world is built once: the doubled lines reuse the first world.
 			points.push_back({ "2M", { s.forms, s.lines * 2, s.plugins, s.settings } });
 			points.push_back({ "2N", { s.forms * 2, s.lines, s.plugins, s.settings } });
 			points.push_back({ "2P", { s.forms, s.lines, s.plugins * 2, s.settings } });
@@ -116,30 +142,43 @@ namespace
 		return points;
 	}
 
+	double Median(std::vector<double> a_values)
+	{
+		if (a_values.empty()) {
+			return 0;
+		}
+		std::ranges::sort(a_values);
+		const std::size_t middle = a_values.size() / 2;
+		return a_values.size() % 2 ? a_values[middle] : (a_values[middle - 1] + a_values[middle]) / 2;
+	}
+
+	// One run of a mix at one size: the medians of its iterations.
+	struct Sample
+	{
+		double passMs;
+		double floorMs;
+	};
+
+	// Every run's medians by mix and size, in repetition order, and what went wrong.
+	struct Results
+	{
+		std::map<std::string, std::vector<Sample>, std::less<>>                        samples;
+		std::map<std::string, std::map<std::string, double, std::less<>>, std::less<>> counters; // base size, first run
+		std::vector<std::string>                                                       failures;
+	};
+
 	std::unique_ptr<bench::Session> g_session;
+	Results                         g_results;
+
+	std::string KeyOf(const Mix& a_mix, std::string_view a_point)
+	{
+		return fmt::format("{}@{}", a_mix.name, a_point);
+	}
 
 	void Fail(benchmark::State& a_state, const std::string& a_why)
 	{
+		g_results.failures.push_back(a_why);
 		a_state.SkipWithError(a_why.c_str());
-	}
-
-	bool Prepare(benchmark::State& a_state, const Mix& a_mix, const Size& a_size)
-	{
-		try {
-			g_session->Use(a_size, a_mix);
-			return true;
-		} catch (const std::exception& e) {
-			Fail(a_state, e.what());
-			return false;
-		}
-	}
-
-	void CheckGame(benchmark::State& a_state)
-	{
-		const auto faults = g_session->game().Faults();
-		if (!faults.empty()) {
-			Fail(a_state, fmt::format("the game recorded {} faults, the first: {}", faults.size(), faults.front()));
-		}
 	}
 
 	// CPU time of this thread: the pass runs on it, and a machine busy with other work disturbs it
@@ -159,137 +198,358 @@ namespace
 		return ThreadMilliseconds() - start;
 	}
 
-	// Each iteration runs one pass (a data reset of the game) and then the floor of the same lines, so
-	// that both meet the same machine; the fastest of each stands for it.
-	void Measure(benchmark::State& a_state, const Mix& a_mix, Size a_size)
+	// The pass and its floor must leave the same game: the floor runs on the world the restore gives
+	// back (inside the game's own reset function, after the plugin's restore and before its pass) and
+	// leaves it as it found it; its state is compared with the state after the pass that follows.
+	std::optional<std::string> CompareWithFloor(bench::Floor& a_floor)
 	{
-		if (!Prepare(a_state, a_mix, a_size)) {
-			return;
+		sim::Game&                      game = g_session->game();
+		const bench::World&             world = g_session->world();
+		std::optional<bench::GameState> floorState;
+		game.DuringGameCall(sim::CallSite::BeforeDataReset, [&] {
+			a_floor.ApplyAndUndo([&] { floorState = bench::GameState::Of(a_floor.DataHandler(), game, world); });
+		});
+		g_session->Reset();
+		game.DuringGameCall(sim::CallSite::BeforeDataReset, {});
+		if (!floorState) {
+			return "the game's reset never reached its own function";
 		}
-		const auto&  patches = g_session->patches();
-		bench::Floor floorLoop(patches);
-		double       passMs = std::numeric_limits<double>::infinity();
-		double       floorMs = std::numeric_limits<double>::infinity();
-		for (auto _ : a_state) {
-			passMs = std::min(passMs, TimeOf([] { g_session->Reset(); }));
-			floorMs = std::min(floorMs, TimeOf([&] { floorLoop.Pass(); }));
-		}
-		a_state.counters["lines"] = static_cast<double>(patches.lines);
-		a_state.counters["pass_ms"] = passMs;
-		a_state.counters["floor_ms"] = floorMs;
-		a_state.counters["pass/floor"] = passMs / floorMs;
+		return bench::GameState::Of(a_floor.DataHandler(), game, world).FirstDifference(*floorState);
+	}
 
-		// One more pass, its memory counted.
+	void CountMemory(const Mix& a_mix)
+	{
+		const auto& patches = g_session->patches();
+		auto&       counters = g_results.counters[std::string(a_mix.name)];
+		counters["lines"] = static_cast<double>(patches.lines);
 		const auto blocks = g_session->game().Heap().liveBlocks;
 		const auto usage = bench::memory::Measure([] { g_session->Reset(); });
-		a_state.counters["heap_blocks_kept"] = static_cast<double>(g_session->game().Heap().liveBlocks) - static_cast<double>(blocks);
+		counters["heap_blocks_kept"] = static_cast<double>(g_session->game().Heap().liveBlocks) - static_cast<double>(blocks);
 		if (usage) {
-			a_state.counters["peak_B"] = static_cast<double>(usage->peak);
-			a_state.counters["kept_B"] = static_cast<double>(usage->kept);
-			a_state.counters["limit_B"] = static_cast<double>(2 * patches.bytes + patches.largestSelection * sizeof(void*));
+			counters["peak_B"] = static_cast<double>(usage->peak);
+			counters["kept_B"] = static_cast<double>(usage->kept);
+			counters["limit_B"] = static_cast<double>(2 * patches.bytes + patches.largestSelection * sizeof(void*));
 		}
-		CheckGame(a_state);
-		if (a_mix.weights.keywordEdit > 0) {
+	}
+
+	struct Run
+	{
+		const Mix*  mix;
+		Point       point;
+		std::size_t repetition;
+		std::size_t iterations;
+	};
+
+	void MeasureByName(benchmark::State& a_state, const Run& a_run);
+
+	// Each iteration runs one pass (a data reset of the game) and then the floor of the same lines, so
+	// that both meet the same machine; the medians stand for the run.
+	void Measure(benchmark::State& a_state, Run a_run)
+	{
+		const Mix& mix = *a_run.mix;
+		if (mix.byName) {
+			return MeasureByName(a_state, a_run);
+		}
+		// The first run of a mix checks the pass against its floor on a world no floor has written yet:
+		// no restore gives back what a floor wrote, so a pass that skipped a write would meet it there.
+		const bool check = a_run.repetition == 0 && a_run.point.name == "base";
+		if (check) {
+			g_session->WorldChanged();
+		}
+		try {
+			g_session->Use(a_run.point.size, mix);
+		} catch (const std::exception& e) {
+			return Fail(a_state, fmt::format("{}: {}", mix.name, e.what()));
+		}
+		bench::Floor floorLoop(g_session->patches());
+		if (check) {
+			if (const auto difference = CompareWithFloor(floorLoop)) {
+				Fail(a_state, fmt::format("{}: the pass and its floor leave different games, first at {}", mix.name, *difference));
+			}
+		}
+		std::vector<double> pass;
+		std::vector<double> floor;
+		for (auto _ : a_state) {
+			pass.push_back(TimeOf([] { g_session->Reset(); }));
+			floor.push_back(TimeOf([&] { floorLoop.Pass(); }));
+		}
+		const Sample sample{ Median(pass), Median(floor) };
+		g_results.samples[KeyOf(mix, a_run.point.name)].push_back(sample);
+		a_state.counters["pass_ms"] = sample.passMs;
+		a_state.counters["floor_ms"] = sample.floorMs;
+		a_state.counters["pass/floor"] = sample.passMs / sample.floorMs;
+
+		if (check) {
+			CountMemory(mix);
+		}
+		const auto faults = g_session->game().Faults();
+		if (!faults.empty()) {
+			Fail(a_state, fmt::format("{}: the game recorded {} faults, the first: {}", mix.name, faults.size(), faults.front()));
+		}
+		if (mix.weights.keywordEdit > 0) {
 			g_session->WorldChanged();
 		}
 	}
 
-	std::string NameOf(const Mix& a_mix, const Point& a_point)
+	// The work by name: the pass (or one run by name of every file) against the floor of the same lines.
+	void MeasureByName(benchmark::State& a_state, const Run& a_run)
 	{
-		const Size& s = a_point.size;
-		return fmt::format("{}/N={}/M={}/P={}", a_mix.name, s.forms, s.lines, s.plugins);
+		const Mix& mix = *a_run.mix;
+		Size       size = a_run.point.size;
+		size.lines *= mix.weights.namedFilter ? 2 : 1; // a definition and a use per name
+		try {
+			g_session->Use(size, mix);
+		} catch (const std::exception& e) {
+			return Fail(a_state, fmt::format("{}: {}", mix.name, e.what()));
+		}
+		using ProcessFileByName = double (*)(const char*);
+		const auto runByName = g_session->Export<ProcessFileByName>("fn_ext_ProcessFileByName");
+		if (mix.runByName && !runByName) {
+			return Fail(a_state, fmt::format("{}: the plugin exports no fn_ext_ProcessFileByName", mix.name));
+		}
+		const auto pass = [&] {
+			if (!mix.runByName) {
+				return g_session->Reset();
+			}
+			for (const bench::PatchFile& file : g_session->patches().files) {
+				if (runByName(file.name.c_str()) < 0) {
+					throw std::runtime_error(fmt::format("fn_ext_ProcessFileByName did not find {}", file.name));
+				}
+			}
+		};
+		bench::Floor        floorLoop(g_session->patches());
+		std::vector<double> passes;
+		std::vector<double> floors;
+		try {
+			for (auto _ : a_state) {
+				passes.push_back(TimeOf(pass));
+				floors.push_back(TimeOf([&] { floorLoop.Pass(); }));
+			}
+		} catch (const std::exception& e) {
+			return Fail(a_state, fmt::format("{}: {}", mix.name, e.what()));
+		}
+		const Sample sample{ Median(passes), Median(floors) };
+		g_results.samples[KeyOf(mix, a_run.point.name)].push_back(sample);
+		a_state.counters["pass_ms"] = sample.passMs;
+		a_state.counters["floor_ms"] = sample.floorMs;
 	}
 
-	// Every run's time and counters as they are reported, for the table after them.
-	class Collector final : public benchmark::ConsoleReporter
+	// The runs in the order they are made: repetition after repetition, and in each the worlds one
+	// after the other (the doubled lines share the first world), every mix in each. So each size is
+	// measured again in every repetition, between the others, and a growth factor compares two runs
+	// of one repetition.
+	std::vector<Run> RunsOf(const Options& a_options)
 	{
-	public:
-		struct Result
-		{
-			std::map<std::string, double, std::less<>> counters;
-		};
-
-		using ConsoleReporter::ConsoleReporter;
-
-		void ReportRuns(const std::vector<Run>& a_runs) override
-		{
-			for (const Run& run : a_runs) {
-				if (run.error_occurred) {
-					++errors;
-					continue;
-				}
-				if (run.run_type != Run::RT_Iteration) {
-					continue;
-				}
-				// Of several repetitions, the one with the fastest pass stands for the mix.
-				Result&    result = results[run.run_name.function_name];
-				const auto pass = run.counters.find("pass_ms");
-				const auto best = result.counters.find("pass_ms");
-				if (pass != run.counters.end() && best != result.counters.end() && pass->second.value >= best->second) {
-					continue;
-				}
-				for (const auto& [name, counter] : run.counters) {
-					result.counters[name] = counter.value;
+		std::vector<Run> runs;
+		const auto       points = PointsOf(a_options);
+		for (std::size_t repetition = 0; repetition < a_options.repetitions; ++repetition) {
+			for (const Point& point : points) {
+				for (const Mix& mix : bench::kMixes) {
+					if (mix.byName == point.byName) {
+						runs.push_back({ &mix, point, repetition, a_options.iterations });
+					}
 				}
 			}
-			ConsoleReporter::ReportRuns(a_runs);
 		}
-
-		[[nodiscard]] std::optional<double> Counter(const std::string& a_name, std::string_view a_counter) const
-		{
-			const auto found = results.find(a_name);
-			if (found == results.end()) {
-				return std::nullopt;
-			}
-			const auto counter = found->second.counters.find(a_counter);
-			return counter != found->second.counters.end() ? std::optional<double>(counter->second) : std::nullopt;
-		}
-
-		std::map<std::string, Result> results;
-		int                           errors{ 0 };
-	};
+		return runs;
+	}
 
 	std::string Cell(std::optional<double> a_value, int a_precision = 2)
 	{
 		return a_value ? fmt::format("{:.{}f}", *a_value, a_precision) : std::string("-");
 	}
 
-	std::optional<double> Ratio(std::optional<double> a_top, std::optional<double> a_bottom)
+	// What the table shows for one mix: medians over the repetitions.
+	class MixFigures
 	{
-		if (!a_top || !a_bottom || *a_bottom <= 0) {
+	public:
+		explicit MixFigures(const Mix& a_mix) :
+			_base(Samples(a_mix, "base")),
+			_mix(a_mix)
+		{}
+
+		[[nodiscard]] std::optional<double> Pass() const { return Of(_base, &Sample::passMs); }
+		[[nodiscard]] std::optional<double> Floor() const { return Of(_base, &Sample::floorMs); }
+		[[nodiscard]] std::optional<double> Ratio() const
+		{
+			return MedianOf(_base, [](const Sample& a_sample) { return a_sample.passMs / a_sample.floorMs; });
+		}
+
+		// The pass's (or the floor's) time at a doubled size over its time at the base size in the same
+		// repetition, the median over the repetitions.
+		[[nodiscard]] std::optional<double> Growth(std::string_view a_point, double Sample::*a_time) const
+		{
+			const auto&         doubled = Samples(_mix, a_point);
+			std::vector<double> ratios;
+			for (std::size_t i = 0; i < doubled.size() && i < _base.size(); ++i) {
+				ratios.push_back(doubled[i].*a_time / _base[i].*a_time);
+			}
+			return ratios.empty() ? std::nullopt : std::optional<double>(Median(std::move(ratios)));
+		}
+
+	private:
+		static const std::vector<Sample>& Samples(const Mix& a_mix, std::string_view a_point)
+		{
+			static const std::vector<Sample> kNone;
+			const auto                       found = g_results.samples.find(KeyOf(a_mix, a_point));
+			return found != g_results.samples.end() ? found->second : kNone;
+		}
+
+		template <class Value>
+		static std::optional<double> MedianOf(const std::vector<Sample>& a_samples, Value&& a_value)
+		{
+			if (a_samples.empty()) {
+				return std::nullopt;
+			}
+			std::vector<double> values;
+			std::ranges::transform(a_samples, std::back_inserter(values), a_value);
+			return Median(std::move(values));
+		}
+
+		static std::optional<double> Of(const std::vector<Sample>& a_samples, double Sample::*a_time)
+		{
+			return MedianOf(a_samples, [&](const Sample& a_sample) { return a_sample.*a_time; });
+		}
+
+		const std::vector<Sample>& _base;
+		const Mix&                 _mix;
+	};
+
+	std::optional<double> CounterOf(const Mix& a_mix, std::string_view a_name)
+	{
+		const auto mix = g_results.counters.find(a_mix.name);
+		if (mix == g_results.counters.end()) {
 			return std::nullopt;
 		}
-		return *a_top / *a_bottom;
+		const auto found = mix->second.find(a_name);
+		return found != mix->second.end() ? std::optional<double>(found->second) : std::nullopt;
 	}
 
-	void PrintSummary(const Options& a_options, const Collector& a_results)
+	// The targets, with debug mode off: the pass at most 1.5 times its floor; doubling the lines at most
+	// 2.1 times the pass; doubling the forms at most 1.2 times, or 2.1 for mixes whose "*" lines touch
+	// every form of a type; doubling the plugins at most 1.2 times. With debug mode on, the pass at most
+	// 6 times its floor. Where the floor itself grows more than the work does (the simulated game's
+	// bigger tables miss the cache more), the pass may grow by as much more.
+	struct Target
 	{
-		const auto  points = PointsOf(a_options);
-		const Size& s = a_options.size;
-		std::printf("\nThe pass against its floor: N=%zu forms, M=%zu lines, P=%zu plugins, S=%zu settings\n", s.forms, s.lines,
-					s.plugins, s.settings);
-		std::printf("%-16s %7s %10s %10s %10s %11s %11s %11s %12s %10s\n", "mix", "lines", "pass ms", "floor ms", "pass/floor",
-					"2N/N", "2M/M", "2P/P", "kept B/pass", "peak/limit");
+		std::string_view point;
+		double           limit;
+		double           ideal; // what the work itself grows by
+	};
+
+	std::vector<Target> GrowthTargets(const Mix& a_mix)
+	{
+		const bool perForm = a_mix.weights.SelectEveryForm();
+		return { { "2M", 2.1, 2.0 }, { "2N", perForm ? 2.1 : 1.2, perForm ? 2.0 : 1.0 }, { "2P", 1.2, 1.0 } };
+	}
+
+	// The median over the repetitions of the time at one number of names over the time at the one before.
+	std::optional<double> NameGrowth(const Mix& a_mix, std::string_view a_from, std::string_view a_to, double Sample::*a_time)
+	{
+		const auto from = g_results.samples.find(KeyOf(a_mix, a_from));
+		const auto to = g_results.samples.find(KeyOf(a_mix, a_to));
+		if (from == g_results.samples.end() || to == g_results.samples.end()) {
+			return std::nullopt;
+		}
+		std::vector<double> ratios;
+		for (std::size_t i = 0; i < from->second.size() && i < to->second.size(); ++i) {
+			ratios.push_back(to->second[i].*a_time / from->second[i].*a_time);
+		}
+		return ratios.empty() ? std::nullopt : std::optional<double>(Median(std::move(ratios)));
+	}
+
+	std::vector<std::string> MissedTargets(const Options& a_options)
+	{
+		std::vector<std::string> missed;
 		for (const Mix& mix : bench::kMixes) {
-			const auto at = [&](std::string_view a_point, std::string_view a_counter) -> std::optional<double> {
-				const auto point = std::ranges::find(points, a_point, &Point::name);
-				return point != points.end() ? a_results.Counter(NameOf(mix, *point), a_counter) : std::nullopt;
-			};
+			if (mix.byName) {
+				continue;
+			}
+			const MixFigures figures(mix);
+			const double     ratioLimit = mix.debugMode ? 6.0 : 1.5;
+			if (const auto ratio = figures.Ratio(); !ratio || *ratio > ratioLimit) {
+				missed.push_back(fmt::format("{}: pass/floor {} over {:.1f}", mix.name, Cell(ratio), ratioLimit));
+			}
+			if (!a_options.growth || mix.debugMode) {
+				continue;
+			}
+			for (const Target& target : GrowthTargets(mix)) {
+				const auto   pass = figures.Growth(target.point, &Sample::passMs);
+				const auto   floor = figures.Growth(target.point, &Sample::floorMs);
+				const double allowed = target.limit * std::max(1.0, floor.value_or(0) / target.ideal);
+				if (!pass || *pass > allowed) {
+					missed.push_back(fmt::format("{}: {} growth {} over {:.2f} (floor {})", mix.name, target.point, Cell(pass), allowed, Cell(floor)));
+				}
+			}
+		}
+		// Four times the names, at most 4.4 times the time: the cost of one name does not grow with their
+		// number.
+		const auto counts = NameCountsOf(a_options);
+		for (const Mix& mix : bench::kMixes) {
+			for (std::size_t i = 1; mix.byName && i < counts.size(); ++i) {
+				const auto   pass = NameGrowth(mix, counts[i - 1], counts[i], &Sample::passMs);
+				const auto   floor = NameGrowth(mix, counts[i - 1], counts[i], &Sample::floorMs);
+				const double allowed = 4.4 * std::max(1.0, floor.value_or(0) / 4.0);
+				if (!pass || *pass > allowed) {
+					missed.push_back(fmt::format("{}: {} to {} names, growth {} over {:.2f} (floor {})", mix.name, counts[i - 1], counts[i], Cell(pass),
+												 allowed, Cell(floor)));
+				}
+			}
+		}
+		return missed;
+	}
+
+	void PrintSummary(const Options& a_options)
+	{
+		const Size& s = a_options.size;
+		std::printf("\nThe pass against its floor: N=%zu forms, M=%zu lines, P=%zu plugins, S=%zu settings; medians of %zu repetitions of %zu iterations\n",
+					s.forms, s.lines, s.plugins, s.settings, a_options.repetitions, a_options.iterations);
+		std::printf("%-16s %7s %10s %10s %10s %12s %12s %12s %12s %10s\n", "mix", "lines", "pass ms", "floor ms", "pass/floor", "2N/N", "2M/M",
+					"2P/P", "kept B/pass", "peak/limit");
+		for (const Mix& mix : bench::kMixes) {
+			if (mix.byName) {
+				continue;
+			}
+			const MixFigures figures(mix);
 			// The pass's growth, and the floor's in brackets: what the same work grows by on this machine.
 			const auto growth = [&](std::string_view a_point) {
-				const auto pass = Ratio(at(a_point, "pass_ms"), at("base", "pass_ms"));
-				const auto floor = Ratio(at(a_point, "floor_ms"), at("base", "floor_ms"));
-				return pass ? fmt::format("{} ({})", Cell(pass), Cell(floor)) : std::string("-");
+				const auto pass = figures.Growth(a_point, &Sample::passMs);
+				return pass ? fmt::format("{} ({})", Cell(pass), Cell(figures.Growth(a_point, &Sample::floorMs))) : std::string("-");
 			};
-			const auto peak = Ratio(at("base", "peak_B"), at("base", "limit_B"));
-			std::printf("%-16s %7s %10s %10s %10s %11s %11s %11s %12s %10s\n", std::string(mix.name).c_str(),
-						Cell(at("base", "lines"), 0).c_str(), Cell(at("base", "pass_ms"), 3).c_str(), Cell(at("base", "floor_ms"), 3).c_str(),
-						Cell(at("base", "pass/floor")).c_str(), growth("2N").c_str(), growth("2M").c_str(), growth("2P").c_str(),
-						Cell(at("base", "kept_B"), 0).c_str(), Cell(peak).c_str());
+			const auto peak = CounterOf(mix, "peak_B");
+			const auto limit = CounterOf(mix, "limit_B");
+			const auto peakRatio = peak && limit && *limit > 0 ? std::optional<double>(*peak / *limit) : std::nullopt;
+			std::printf("%-16s %7s %10s %10s %10s %12s %12s %12s %12s %10s\n", std::string(mix.name).c_str(), Cell(CounterOf(mix, "lines"), 0).c_str(),
+						Cell(figures.Pass(), 3).c_str(), Cell(figures.Floor(), 3).c_str(), Cell(figures.Ratio()).c_str(), growth("2N").c_str(),
+						growth("2M").c_str(), growth("2P").c_str(), Cell(CounterOf(mix, "kept_B"), 0).c_str(), Cell(peakRatio).c_str());
 		}
-		std::printf("\nMixes:\n");
+		const auto counts = NameCountsOf(a_options);
+		std::printf("\nWork by name, at %s, %s and %s names: the pass in ms (the floor in brackets), and the growth from one to the next\n",
+					std::string(counts[0]).c_str(), std::string(counts[1]).c_str(), std::string(counts[2]).c_str());
 		for (const Mix& mix : bench::kMixes) {
-			std::printf("  %-16s %s\n", std::string(mix.name).c_str(), std::string(mix.description).c_str());
+			if (!mix.byName) {
+				continue;
+			}
+			std::string row = fmt::format("{:<16}", mix.name);
+			for (const std::string_view count : counts) {
+				const auto          found = g_results.samples.find(KeyOf(mix, count));
+				std::vector<double> pass;
+				std::vector<double> floor;
+				for (const Sample& sample : found != g_results.samples.end() ? found->second : std::vector<Sample>{}) {
+					pass.push_back(sample.passMs);
+					floor.push_back(sample.floorMs);
+				}
+				row += fmt::format(" {:>20}", fmt::format("{:.3f} ({:.3f})", Median(pass), Median(floor)));
+			}
+			for (std::size_t i = 1; i < counts.size(); ++i) {
+				row += fmt::format(" {:>14}", fmt::format("x{} (x{})", Cell(NameGrowth(mix, counts[i - 1], counts[i], &Sample::passMs)),
+														  Cell(NameGrowth(mix, counts[i - 1], counts[i], &Sample::floorMs))));
+			}
+			std::printf("%s\n", row.c_str());
+		}
+		std::printf("\nMixes (* : its work grows with N as well as M):\n");
+		for (const Mix& mix : bench::kMixes) {
+			std::printf("  %-16s %s %s\n", std::string(mix.name).c_str(), mix.weights.SelectEveryForm() ? "*" : " ", std::string(mix.description).c_str());
 		}
 	}
 } // namespace
@@ -304,23 +564,34 @@ int main(int argc, char** argv)
 		}
 		g_session = std::make_unique<bench::Session>(options.plugin);
 
-		for (const Point& point : PointsOf(options)) {
-			for (const Mix& mix : bench::kMixes) {
-				auto* registered = benchmark::RegisterBenchmark(NameOf(mix, point).c_str(), Measure, mix, point.size);
-				registered->Unit(benchmark::kMillisecond);
-				if (options.smoke) {
-					registered->Iterations(1);
-				}
-			}
+		for (const Run& run : RunsOf(options)) {
+			const std::string name = fmt::format("{}/N={}/M={}/P={}/rep={}", run.mix->name, run.point.size.forms, run.point.size.lines,
+												 run.point.size.plugins, run.repetition + 1);
+			auto*             registered = benchmark::RegisterBenchmark(name.c_str(), Measure, run);
+			registered->Unit(benchmark::kMillisecond)->Iterations(static_cast<benchmark::IterationCount>(run.iterations));
 		}
 
 		// Counters follow each time on its line: pass and floor rows carry different ones.
-		Collector collector(::isatty(::fileno(stdout)) ? benchmark::ConsoleReporter::OO_Color : benchmark::ConsoleReporter::OO_None);
-		benchmark::RunSpecifiedBenchmarks(&collector);
-		PrintSummary(options, collector);
+		benchmark::ConsoleReporter reporter(::isatty(::fileno(stdout)) ? benchmark::ConsoleReporter::OO_Color : benchmark::ConsoleReporter::OO_None);
+		benchmark::RunSpecifiedBenchmarks(&reporter);
+		PrintSummary(options);
 		benchmark::Shutdown();
 		g_session.reset();
-		return collector.errors == 0 ? 0 : 1;
+
+		int status = 0;
+		for (const std::string& failure : g_results.failures) {
+			std::printf("FAILED %s\n", failure.c_str());
+			status = 1;
+		}
+		if (options.check && !options.smoke) {
+			const auto missed = MissedTargets(options);
+			for (const std::string& miss : missed) {
+				std::printf("MISSED %s\n", miss.c_str());
+			}
+			std::printf("%s\n", missed.empty() ? "Every mix meets its targets." : "Some mixes miss their targets.");
+			status = missed.empty() ? status : 1;
+		}
+		return status;
 	} catch (const std::exception& e) {
 		std::fprintf(stderr, "vessmark_bench: %s\n", e.what());
 		return 1;

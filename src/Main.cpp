@@ -66,6 +66,7 @@ namespace
 			}
 		}
 		spdlog::set_pattern("%v");
+		Log::HoldLinesBriefly();
 		LOG_INFO("Vessmark V.{} b{} is loading. ASI>>{}", Plugin::Version, Plugin::Build, bLoadedAsASI);
 		INI::ProcessINIFile();
 		if (!MyHooks::Install()) {

@@ -8,9 +8,13 @@
 // plugins), nothing thrown inside the plugin may get through: it is logged and a fallback returned.
 namespace Boundary
 {
-	// Logs the exception being handled; call only from inside a catch block.
+	// Logs the exception being handled, at once; call only from inside a catch block.
 	inline void LogCaught(const char* a_what) noexcept
 	{
+		struct FlushAfter
+		{
+			~FlushAfter() { Log::Flush(); }
+		} flush;
 		try {
 			throw;
 		} catch (const std::exception& e) {
@@ -26,9 +30,19 @@ namespace Boundary
 		}
 	}
 
+	// Every entry into the plugin ends with its log lines on disk.
+	struct FlushOnLeaving
+	{
+		FlushOnLeaving() = default;
+		FlushOnLeaving(const FlushOnLeaving&) = delete;
+		FlushOnLeaving& operator=(const FlushOnLeaving&) = delete;
+		~FlushOnLeaving() { Log::Flush(); }
+	};
+
 	template <class Result, class Work>
 	Result Guard(const char* a_what, Result a_fallback, Work&& a_work) noexcept
 	{
+		const FlushOnLeaving flush;
 		try {
 			return a_work();
 		} catch (...) {
@@ -40,6 +54,7 @@ namespace Boundary
 	template <class Work>
 	void Guard(const char* a_what, Work&& a_work) noexcept
 	{
+		const FlushOnLeaving flush;
 		try {
 			a_work();
 		} catch (...) {

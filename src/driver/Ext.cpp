@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -98,10 +102,62 @@ namespace
 		return FindFile([&](const Input::File& a_file) { return a_file.id >= 0 && static_cast<unsigned int>(a_file.id) == a_id; });
 	}
 
+	// Where each lower-cased name stands in the store, for the first file of that name: lower-casing
+	// every stored name on every call costs in proportion to the store. Texts stored since it was
+	// built add their names; a hit is checked against the store (the sort before a pass moves files),
+	// and a store found changed has it built again. A name it does not know is looked for in the whole
+	// store, so a store changed in ways the check cannot see is still answered right. Used under the
+	// processing lock only.
+	class FilesByName
+	{
+	public:
+		Input::File* Find(std::string_view a_name)
+		{
+			const std::string wanted = LowerCase(a_name);
+			const auto&       files = Input::vFiles;
+			if (files.size() < _indexed) {
+				Rebuild();
+			}
+			AddNewFiles();
+			auto found = _positions.find(wanted);
+			if (found != _positions.end() && !Holds(found->second, wanted)) {
+				Rebuild();
+				AddNewFiles();
+				found = _positions.find(wanted);
+			}
+			if (found != _positions.end()) {
+				return files[found->second].get();
+			}
+			return FindFile([&](const Input::File& a_file) { return LowerCase(a_file.name) == wanted; });
+		}
+
+	private:
+		static bool Holds(std::size_t a_position, const std::string& a_name)
+		{
+			return a_position < Input::vFiles.size() && LowerCase(Input::vFiles[a_position]->name) == a_name;
+		}
+
+		void Rebuild()
+		{
+			_positions.clear();
+			_indexed = 0;
+		}
+
+		void AddNewFiles()
+		{
+			for (; _indexed < Input::vFiles.size(); ++_indexed) {
+				_positions.try_emplace(LowerCase(Input::vFiles[_indexed]->name), _indexed);
+			}
+		}
+
+		std::unordered_map<std::string, std::size_t> _positions;
+		std::size_t                                  _indexed{ 0 };
+	};
+
 	Input::File* FindFileByName(std::string_view a_name)
 	{
-		const std::string wanted = LowerCase(a_name);
-		return FindFile([&](const Input::File& a_file) { return LowerCase(a_file.name) == wanted; });
+		static FilesByName index;
+		return index.Find(a_name);
 	}
 
 	double RunOnRequest(Input::File* a_file)

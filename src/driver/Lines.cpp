@@ -1,6 +1,8 @@
 #include "driver/Lines.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <type_traits>
 
@@ -23,6 +25,14 @@ namespace Input
 {
 	namespace
 	{
+		// What the list dispatch may take for granted about the forms it is handed.
+		enum class FormsOf
+		{
+			AnyType,     // each is checked against the section's type and skipped (with a debug line) if not of it
+			SectionType, // a collection of this file: every form non-null and of the section's type
+		};
+		void DispatchToForms(Section a_section, std::vector<RE::TESForm*>& a_forms, std::string_view a_modifiers, FormsOf a_kind);
+
 		bool IsRequiredPluginMissing(const File& a_file)
 		{
 			return !a_file.requiredPlugin.empty() && LoadedPlugins::GetModIndex(a_file.requiredPlugin) == LoadedPlugins::kNotLoaded;
@@ -110,7 +120,7 @@ namespace Input
 				LOG_DEBUG("No forms left after filters.");
 				return;
 			}
-			DispatchModifiersToForms(a_section, a_forms, a_modifiers);
+			DispatchToForms(a_section, a_forms, a_modifiers, FormsOf::SectionType);
 		}
 
 		void ProcessCustomFilterTarget(Section a_section, std::string_view a_name, std::string_view a_modifiers)
@@ -125,7 +135,7 @@ namespace Input
 				return;
 			}
 			LOG_DEBUG("Found filter,forms>>{}", filter->forms.size());
-			DispatchModifiersToForms(a_section, filter->forms, a_modifiers);
+			DispatchToForms(a_section, filter->forms, a_modifiers, FormsOf::SectionType);
 		}
 
 		void ProcessSingleFormTarget(Section a_section, std::string_view a_target, std::string_view a_modifiers)
@@ -156,13 +166,21 @@ namespace Input
 			}
 		}
 
+		// A "*" line copies the game's array of the section's type, a "+" list and a custom filter's
+		// forms are checked against the section as they are looked up, and a filter serves lines of its
+		// own section only: those forms are only cast, since reading every form's type again costs a
+		// cache miss per form. Forms from anywhere else are checked.
 		template <class T>
-		std::vector<T*> FormsAs(const std::vector<RE::TESForm*>& a_forms)
+		std::vector<T*> FormsAs(const std::vector<RE::TESForm*>& a_forms, FormsOf a_kind)
 		{
 			std::vector<T*> typed;
 			typed.reserve(a_forms.size());
+			if (a_kind == FormsOf::SectionType) {
+				std::ranges::transform(a_forms, std::back_inserter(typed), [](RE::TESForm* a_form) { return static_cast<T*>(a_form); });
+				return typed;
+			}
 			for (RE::TESForm* form : a_forms) {
-				// The collections hand over forms of the section's type only; anything else is never cast.
+				// Anything not of the section's type is never cast.
 				if (form && form->Is(T::FORMTYPE)) {
 					typed.push_back(static_cast<T*>(form));
 				} else if (form) {
@@ -331,32 +349,40 @@ namespace Input
 
 	void DispatchModifiersToForms(Section a_section, std::vector<RE::TESForm*>& a_forms, std::string_view a_modifiers)
 	{
-		const bool dispatched = VisitSection<IsDispatchedHere>(a_section, [&]<class T>() {
-			auto forms = FormsAs<T>(a_forms);
-			if (forms.empty()) {
+		DispatchToForms(a_section, a_forms, a_modifiers, FormsOf::AnyType);
+	}
+
+	namespace
+	{
+		void DispatchToForms(Section a_section, std::vector<RE::TESForm*>& a_forms, std::string_view a_modifiers, FormsOf a_kind)
+		{
+			const bool dispatched = VisitSection<IsDispatchedHere>(a_section, [&]<class T>() {
+				auto forms = FormsAs<T>(a_forms, a_kind);
+				if (forms.empty()) {
+					return;
+				}
+				constexpr auto kind = FormTypes::kDispatchOf<T>;
+				if constexpr (kind == DispatchKind::Leveled) {
+					const auto segments = ParseLeveledListSegments(a_modifiers);
+					for (T* form : forms) {
+						ProcessModifiersForLeveledList<RE::TESLeveledListForm>(form, segments);
+					}
+				} else if constexpr (kind == DispatchKind::Perk) {
+					ProcessModifiersForPerks<T*>(forms, a_modifiers);
+				} else {
+					ProcessModifiersForFormsCached<T*>(forms, a_modifiers);
+				}
+			});
+			if (dispatched) {
 				return;
 			}
-			constexpr auto kind = FormTypes::kDispatchOf<T>;
-			if constexpr (kind == DispatchKind::Leveled) {
-				const auto segments = ParseLeveledListSegments(a_modifiers);
-				for (T* form : forms) {
-					ProcessModifiersForLeveledList<RE::TESLeveledListForm>(form, segments);
-				}
-			} else if constexpr (kind == DispatchKind::Perk) {
-				ProcessModifiersForPerks<T*>(forms, a_modifiers);
-			} else {
-				ProcessModifiersForFormsCached<T*>(forms, a_modifiers);
+			if (a_section == kReferenceSection) {
+				REPORT("Multiple references processing is not supported in this verson!");
+				return;
 			}
-		});
-		if (dispatched) {
-			return;
+			REPORT("Current section is undefined>>{}", a_section);
 		}
-		if (a_section == kReferenceSection) {
-			REPORT("Multiple references processing is not supported in this verson!");
-			return;
-		}
-		REPORT("Current section is undefined>>{}", a_section);
-	}
+	} // namespace
 
 	void GetAndProcessReferenceFromString(std::string_view a_target, std::string_view a_modifiers)
 	{

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "foundation/INI.h"
+#include "foundation/LogFlushing.h"
 
 // Every log line carries its source location and is written at information level; the pattern "%v"
 // shows only the message. LOG_DEBUG lines are written only in debug mode.
@@ -14,14 +15,15 @@
 		}                             \
 	} while (false)
 
-// A problem of a patch line: printed on the console with its file and line and written to the log,
-// both only in debug mode.
+// A problem of a patch line: printed on the console with its file and line and written to the log at
+// once, both only in debug mode.
 #define REPORT(...)                                                  \
 	do {                                                             \
 		if (INI::bDebugMode) {                                       \
 			std::string vsmk_report_text = fmt::format(__VA_ARGS__); \
 			Input::ReportError(vsmk_report_text);                    \
 			SPDLOG_INFO("{}", vsmk_report_text);                     \
+			Log::Flush();                                            \
 		}                                                            \
 	} while (false)
 

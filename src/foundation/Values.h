@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include <RE/BSFixedString.h>
@@ -23,6 +24,35 @@ template <class T>
 
 namespace Input
 {
+	namespace detail
+	{
+		// The last value text converted to a T outside debug mode, and its number. The switches that take
+		// the value text convert it for every form of a "*" or "+" line, which hands them the same text
+		// form after form; the same text gives the same number. In debug mode every conversion runs, so
+		// that each writes its own log line. Used under the processing lock, as every switch is.
+		template <class T>
+		NumberFromString<T> ConvertOnce(std::string_view a_text)
+		{
+			struct Last
+			{
+				char                text[15];
+				std::uint8_t        size{ 0xFF };
+				NumberFromString<T> number;
+			};
+			static Last last;
+			if (INI::bDebugMode || a_text.size() > sizeof(last.text)) {
+				return GetNumberFromString<T>(a_text);
+			}
+			if (last.size == a_text.size() && std::memcmp(last.text, a_text.data(), a_text.size()) == 0) {
+				return last.number;
+			}
+			last.number = GetNumberFromString<T>(a_text);
+			std::memcpy(last.text, a_text.data(), a_text.size());
+			last.size = static_cast<std::uint8_t>(a_text.size());
+			return last.number;
+		}
+	} // namespace detail
+
 	// A number modifier: a leading digit sets; "*", "+", "-", "/" change the member by the rest, in
 	// the member's own arithmetic (integers wrap, integer division by zero is refused).
 	template <class T>
@@ -34,13 +64,13 @@ namespace Input
 		}
 
 		if (NumberOperations::IsDecimalDigit(a_value.front())) {
-			if (const auto number = GetNumberFromString<T>(a_value); number.ok) {
+			if (const auto number = detail::ConvertOnce<T>(a_value); number.ok) {
 				a_member = number.value;
 			}
 			return;
 		}
 
-		const auto operand = GetNumberFromString<T>(a_value.substr(1));
+		const auto operand = detail::ConvertOnce<T>(a_value.substr(1));
 		if (!operand.ok) {
 			return;
 		}

@@ -16,6 +16,10 @@
 #include <SFSE/Interfaces.h>
 #include <SFSE/Log.h>
 
+#include "driver/Boundary.h"
+#include "foundation/Log.h"
+#include "support/Harness.h"
+#include "support/LogCapture.h"
 #include "support/Os.h"
 
 namespace
@@ -172,5 +176,40 @@ namespace
 		ASSERT_NE(before, std::string::npos);
 		ASSERT_NE(fatal, std::string::npos);
 		EXPECT_LT(before, fatal);
+	}
+} // namespace
+
+namespace
+{
+	// The plugin's own write policy on top of the kit's logger: lines may be held, but a report line
+	// (and all before it) and the end of every entry into the plugin reach the file at once, so a crash
+	// right after them loses none of them.
+	TEST_F(PlatformSfseDeathTest, ReportLinesAndEntryEndsReachTheLogBeforeACrash)
+	{
+		EXPECT_EXIT(
+			{
+				SFSE::InitLogging();
+				Log::HoldLinesBriefly();
+				const vtest::InProcessGame game; // the console a report line is printed on
+				const vtest::DebugMode     debug;
+				spdlog::info("trace line before the report");
+				REPORT("the report line {}", 1);
+				std::_Exit(3);
+			},
+			testing::ExitedWithCode(3), "");
+		std::string log = ReadLog();
+		EXPECT_NE(log.find("trace line before the report"), std::string::npos);
+		EXPECT_NE(log.find("the report line 1"), std::string::npos);
+
+		EXPECT_EXIT(
+			{
+				SFSE::InitLogging();
+				Log::HoldLinesBriefly();
+				Boundary::Guard("An entry", [] { spdlog::info("line of an entry"); });
+				std::_Exit(3);
+			},
+			testing::ExitedWithCode(3), "");
+		log = ReadLog();
+		EXPECT_NE(log.find("line of an entry"), std::string::npos);
 	}
 } // namespace

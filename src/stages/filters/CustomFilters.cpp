@@ -58,8 +58,7 @@ namespace Input::CustomFilters
 
 	Filter* GetFilterByName(std::string_view a_name) noexcept
 	{
-		const auto found = std::ranges::find(vFilters, a_name, &Filter::name);
-		return found != vFilters.end() ? &*found : nullptr;
+		return vFilters.Find(a_name);
 	}
 
 	Filter* GetFilterByNameAndCheckForSection(std::string_view a_name, Section a_section)
@@ -77,9 +76,16 @@ namespace Input::CustomFilters
 
 	Filter* GetFilterByNameAndCheckForSection(std::string_view a_name, Section a_first, Section a_second)
 	{
-		const auto found = std::ranges::find_if(vFilters, [&](const Filter& a_filter) {
-			return a_filter.name == a_name && (a_filter.section == a_first || a_filter.section == a_second);
-		});
+		const auto ofEither = [&](const Filter& a_filter) {
+			return a_filter.section == a_first || a_filter.section == a_second;
+		};
+		// The first of that name is found at once; only when it is of neither section can a later one be.
+		Filter* const first = GetFilterByName(a_name);
+		if (first && ofEither(*first)) {
+			return first;
+		}
+		const auto found = first ? std::ranges::find_if(vFilters, [&](const Filter& a_filter) { return a_filter.name == a_name && ofEither(a_filter); })
+								 : vFilters.end();
 		if (found == vFilters.end()) {
 			REPORT("Cannot accept filter forms for current section. No filters with allowed sections.");
 			return nullptr;

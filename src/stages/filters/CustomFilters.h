@@ -7,6 +7,7 @@
 
 #include <RE/TESForm.h>
 
+#include "foundation/NamedStore.h"
 #include "foundation/Sections.h"
 
 // Named lists of forms built by the [Filters] lines of the file being run and reused by its later
@@ -21,7 +22,7 @@ namespace Input::CustomFilters
 	};
 
 	// The custom filters of the file being run, in the order of their lines; names are unique.
-	inline std::vector<Filter> vFilters;
+	inline NamedStore<Filter> vFilters;
 
 	// One line of a [Filters] section, "SectionName|forms|FilterName", split at its first "|".
 	// True when a filter was added.

@@ -353,19 +353,23 @@ namespace Input::Filters
 			}
 		}
 
-		bool Passes(const ComparisonData& a_comparison, double a_member) noexcept
+		// Calls a_visit with the comparison as a function of the member, chosen once for every form of
+		// the line rather than for each.
+		template <class Visit>
+		void WithComparison(const ComparisonData& a_comparison, Visit&& a_visit)
 		{
+			const double value = a_comparison.value;
 			switch (a_comparison.op) {
 			case kEqual:
-				return a_member == a_comparison.value;
+				return a_visit([value](double a_member) { return a_member == value; });
 			case kNotEqual:
-				return a_member != a_comparison.value;
+				return a_visit([value](double a_member) { return a_member != value; });
 			case kGreater:
-				return a_member > a_comparison.value;
+				return a_visit([value](double a_member) { return a_member > value; });
 			case kLess:
-				return a_member < a_comparison.value;
+				return a_visit([value](double a_member) { return a_member < value; });
 			default:
-				return true;
+				return a_visit([](double) { return true; });
 			}
 		}
 	} // namespace
@@ -412,18 +416,20 @@ namespace Input::Filters
 				ReportIgnoredFilterPiece(fmt::format("{}({})", a_name, filter.value), "has a comparison that is not supported (=, !, > or < and a number)");
 				continue;
 			}
-			EraseForms(a_forms, [&](RE::TESForm& a_form) {
-				const T* const              form = a_form.As<T>();
-				const std::optional<Number> member = form ? a_member(*form) : std::nullopt;
-				if (!member) {
-					LOG_DEBUG("Removing {:08X} from filters: it has no member to compare.", a_form.GetFormID());
+			WithComparison(comparison, [&](auto a_passes) {
+				EraseForms(a_forms, [&](RE::TESForm& a_form) {
+					const T* const              form = a_form.As<T>();
+					const std::optional<Number> member = form ? a_member(*form) : std::nullopt;
+					if (!member) {
+						LOG_DEBUG("Removing {:08X} from filters: it has no member to compare.", a_form.GetFormID());
+						return true;
+					}
+					if (a_passes(static_cast<double>(*member))) {
+						return false;
+					}
+					LOG_DEBUG("Removing {:08X} from filters because of value check,Value>>{}.", a_form.GetFormID(), *member);
 					return true;
-				}
-				if (Passes(comparison, static_cast<double>(*member))) {
-					return false;
-				}
-				LOG_DEBUG("Removing {:08X} from filters because of value check,Value>>{}.", a_form.GetFormID(), *member);
-				return true;
+				});
 			});
 		}
 	}

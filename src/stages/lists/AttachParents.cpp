@@ -78,11 +78,12 @@ namespace Input::AttachParentsArray
 			});
 		}
 
+		// The first entry of the keyword. A form identifier names one form object of the game, so the
+		// pointers are compared: reading every entry's identifier costs a cache miss per entry.
 		template <class T>
 		auto FindEntry(StoredData<T>& a_record, const RE::BGSKeyword* a_keyword)
 		{
-			const std::uint32_t formID = a_keyword->GetFormID();
-			return std::ranges::find_if(a_record.entries, [formID](const RE::BGSKeyword* a_entry) { return a_entry && a_entry->GetFormID() == formID; });
+			return std::ranges::find(a_record.entries, a_keyword);
 		}
 
 		template <class T>

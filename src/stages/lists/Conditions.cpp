@@ -432,8 +432,7 @@ namespace Input::Condition
 
 	const TESConditionFromString* GetStoredCondition(std::string_view a_name) noexcept
 	{
-		const auto found = std::ranges::find(vStoredConditions, a_name, &TESConditionFromString::name);
-		return found != vStoredConditions.end() ? &*found : nullptr;
+		return vStoredConditions.Find(a_name);
 	}
 
 	bool HoldsStringParameter(const RE::TESConditionItem& a_item, std::size_t a_index)

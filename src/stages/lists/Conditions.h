@@ -13,6 +13,8 @@
 #include <RE/GameABI.h>
 #include <RE/TESCondition.h>
 
+#include "foundation/NamedStore.h"
+
 // Named conditions defined by the Condition section and attached to forms by later lines of the pass.
 namespace Input::Condition
 {
@@ -44,7 +46,7 @@ namespace Input::Condition
 	};
 
 	// In order of definition; names are unique (exact comparison). Emptied by the end-of-pass apply.
-	inline std::vector<TESConditionFromString> vStoredConditions;
+	inline NamedStore<TESConditionFromString> vStoredConditions;
 
 	// The run-on objects by name (exact comparison). Reference has its code but is refused.
 	struct RunOnObject

@@ -1,12 +1,15 @@
 #include "stages/lists/FormLists.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/FormLookup.h"
+#include "foundation/INI.h"
 #include "foundation/Log.h"
 #include "foundation/Split.h"
 #include "stages/filters/CustomFilters.h"
 #include "stages/lists/ListElements.h"
+#include "stages/lists/RecentLookups.h"
 
 namespace Input
 {
@@ -154,9 +157,36 @@ namespace Input
 
 	namespace KeywordsArray
 	{
+		namespace
+		{
+			// The keywords of a ","-list value, pieces not found left out: what the lookups for each form
+			// of a "*" or "+" line would give, looked up for its first form only.
+			RecentLookups<std::vector<RE::BGSKeyword*>> g_keywordLists;
+		} // namespace
+
 		void AddRemoveKeywordInArray(List& a_array, std::string_view a_value, Action a_action)
 		{
-			AddRemove(a_array, a_value, a_action, TypedFamily(kKeyword));
+			// In debug mode every form looks its keywords up, so that each writes its own reports.
+			if (INI::bDebugMode || a_value.empty() || a_value.front() == '^') {
+				return AddRemove(a_array, a_value, a_action, TypedFamily(kKeyword));
+			}
+			const auto& keywords = g_keywordLists.Get(a_value, [](std::string_view a_text) {
+				std::vector<RE::BGSKeyword*> found;
+				ForEachPiece(a_text, ',', [&](std::string_view a_piece) {
+					if (const TESFormResult result = TypedFamily(kKeyword).lookUp(a_piece); result.ok && result.form) {
+						found.push_back(static_cast<RE::BGSKeyword*>(result.form));
+					}
+				});
+				return found;
+			});
+			for (RE::BGSKeyword* const keyword : keywords) {
+				a_action(a_array, keyword);
+			}
+		}
+
+		void ForgetLookedUpKeywords() noexcept
+		{
+			g_keywordLists.Forget();
 		}
 
 		void ReplaceKeywordInArray(List& a_array, std::string_view a_value)

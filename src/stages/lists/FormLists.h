@@ -20,6 +20,10 @@ namespace Input::KeywordsArray
 
 	void AddKeywordToArray(List& a_array, RE::BGSKeyword* a_keyword);
 	void RemoveKeywordFromArray(List& a_array, RE::BGSKeyword* a_keyword);
+
+	// Outside debug mode a value's keywords are looked up once a pass; the end of a pass and the
+	// restore before a data reset forget them.
+	void ForgetLookedUpKeywords() noexcept;
 } // namespace Input::KeywordsArray
 
 namespace Input::FormListArray

@@ -3,6 +3,7 @@
 #include "stages/filters/CustomFilters.h"
 #include "stages/lists/AttachParents.h"
 #include "stages/lists/Conditions.h"
+#include "stages/lists/FormLists.h"
 #include "stages/lists/LeveledEntries.h"
 #include "stages/lists/StagedAVMData.h"
 #include "stages/lists/StagedLeveledLists.h"
@@ -17,6 +18,7 @@ namespace Input
 		ProcessAndClearArray(AttachParentsArray::v_WeaponBGSEntries, "AttachParentsArray::v_WeaponBGSEntries");
 		ProcessAndClearArray(AttachParentsArray::v_ArmorBGSEntries, "AttachParentsArray::v_ArmorBGSEntries");
 		AttachParentsArray::ForgetLookedUpKeywords();
+		KeywordsArray::ForgetLookedUpKeywords();
 		LeveledLists::ForgetDecodedEntries();
 		ProcessAndClearArray(LeveledLists::vStored, "LeveledLists::vStored");
 	}
@@ -25,6 +27,7 @@ namespace Input
 	{
 		LOG_DEBUG("Restoring old entries before reset,count>>{}", vOldEntries.size());
 		AttachParentsArray::ForgetLookedUpKeywords();
+		KeywordsArray::ForgetLookedUpKeywords();
 		LeveledLists::ForgetDecodedEntries();
 		// Last write first, so a form written several times since the last reset ends with the array it
 		// had before the first of them. Each record leaves the store before it is undone: should the

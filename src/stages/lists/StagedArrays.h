@@ -93,13 +93,13 @@ namespace Input
 			if (found == _byFormID.end()) {
 				return nullptr;
 			}
-			return Remember(a_formID, _records[found->second]);
+			return Remember(a_formID, *found->second);
 		}
 
 		Record& Add(std::uint32_t a_formID, Record&& a_record)
 		{
 			Record& added = _records.emplace_back(std::move(a_record));
-			_byFormID.emplace(a_formID, _records.size() - 1);
+			_byFormID.emplace(a_formID, &added);
 			return *Remember(a_formID, added);
 		}
 
@@ -125,10 +125,10 @@ namespace Input
 			return _last;
 		}
 
-		std::deque<Record>                             _records;
-		std::unordered_map<std::uint32_t, std::size_t> _byFormID;
-		Record*                                        _last{ nullptr };
-		std::uint32_t                                  _lastFormID{ 0 };
+		std::deque<Record>                         _records;
+		std::unordered_map<std::uint32_t, Record*> _byFormID; // a deque's elements stay where they are
+		Record*                                    _last{ nullptr };
+		std::uint32_t                              _lastFormID{ 0 };
 	};
 
 	// The record of a_form in a_store, staged by a_create(a_form) on its first use in the pass. a_create
