@@ -46,18 +46,21 @@ namespace Input
 		static_assert(kSectionRows.front().hash == 0xBE2C2007); // Weapon
 		static_assert(kSectionRows.back().hash == 0x6B535A76);  // Condition
 
-		consteval bool HashesAreDistinct()
+		// True when no two rows share what a_key gives of them.
+		template <class Key>
+		consteval bool RowsDiffer(Key a_key)
 		{
 			for (std::size_t i = 0; i < kSectionRows.size(); ++i) {
 				for (std::size_t j = i + 1; j < kSectionRows.size(); ++j) {
-					if (kSectionRows[i].hash == kSectionRows[j].hash) {
+					if (a_key(kSectionRows[i]) == a_key(kSectionRows[j])) {
 						return false;
 					}
 				}
 			}
 			return true;
 		}
-		static_assert(HashesAreDistinct(), "two section headers would hash alike; the later could never be matched");
+		static_assert(RowsDiffer([](const SectionRow& a_row) { return a_row.hash; }), "two section headers would hash alike; the later could never be matched");
+		static_assert(RowsDiffer([](const SectionRow& a_row) { return a_row.section; }), "every header has a section of its own");
 	} // namespace
 
 	std::optional<SectionRow> FindSection(std::string_view a_name) noexcept

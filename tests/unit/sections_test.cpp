@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdint>
-#include <set>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -112,14 +111,6 @@ namespace
 		});
 		EXPECT_EQ(sectionRows, static_cast<std::size_t>(std::ranges::count_if(kSections, [](const SectionCase& c) { return c.dispatch != Kind::None; })));
 		EXPECT_EQ(sim::FormLayouts().size(), FormTypes::kRowCount);
-	}
-
-	TEST(Sections, EveryHeaderHasItsOwnSection)
-	{
-		std::set<std::int32_t> sections;
-		for (const auto& expected : kSections) {
-			EXPECT_TRUE(sections.insert(Input::SectionNumber(Input::FindSection(expected.header)->section)).second) << expected.header;
-		}
 	}
 
 	TEST(Sections, NearMissesAreNoSection)
