@@ -110,6 +110,30 @@ namespace
 		EXPECT_TRUE(std::filesystem::is_directory(folder.iniFile()));
 	}
 
+	// A section header without its ']' would file the next key under a section named by both lines: such
+	// a file is reported with its line, the defaults are used, and the user's text stays as it was.
+	TEST(SettingsFile, UnclosedSectionIsReportedAndTheFileKept)
+	{
+		struct Case
+		{
+			const char* text;
+			const char* report;
+		};
+		for (const Case& c : {
+				 Case{ "[Settings\nbDebugMode=1\n", "line 1 opens a section without closing it with ']', the defaults are used>>[Settings" },
+				 Case{ "; notes\r\n[Settings]\r\nbDebugMode=1\r\n  [Other\r\nkey=1\r\n", "line 4 opens a section without closing it" },
+				 Case{ "[Settings]\nbDebugMode=1\n[Settings", "line 3 opens a section without closing it" },
+			 }) {
+			GameFolder folder;
+			folder.WriteIni(c.text);
+			const auto run = vtest::RunHost(folder, vtest::kMinimalWorld);
+			ASSERT_EQ(run.exitCode, 0) << run.output;
+			EXPECT_TRUE(Contains(run.log, std::string("CANNOT READ THE INI FILE, ") + c.report)) << run.log;
+			EXPECT_FALSE(DebugModeWasOn(run)) << c.text;
+			EXPECT_EQ(folder.ReadIni(), c.text);
+		}
+	}
+
 #if !defined(_WIN32)
 	TEST(SettingsFile, FailedSaveIsReportedWithTheSystemsReason)
 	{

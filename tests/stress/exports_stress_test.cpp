@@ -1,6 +1,8 @@
 // Eight threads call every export of the plugin, as other plugins would from threads of their own, while
 // the game's thread runs data-loaded passes and data resets. The tsan preset builds it with
-// ThreadSanitizer; VESSMARK_STRESS_SECONDS says how long it runs (2 seconds when unset).
+// ThreadSanitizer; VESSMARK_STRESS_SECONDS says how long it runs (2 seconds when unset). Every pass shows
+// the same warning box however often the file that needs a missing game plugin was run on request, so
+// the plugin's memory stays flat and the run can be made as long as wanted.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -35,6 +38,7 @@ namespace
 	constexpr double kEmptyText = -3;
 	constexpr double kResetInProgress = -4;
 
+	constexpr std::string_view kWarning = "File b.txt requires Missing.esm to be loaded.\n";
 	const std::string          kWorld = MakeWorld({}, R"({"fRunNow":0,"fFromFolder":0,"fMissingPlugin":0,"sStored":"none"})");
 	constexpr std::string_view kSettings = "[Settings]\nbDebugMode=0\nbShowWarningsAsMessageBox=1\n";
 
@@ -175,13 +179,17 @@ namespace
 			threads.emplace_back([&, t] { callers[t].Run(t, stop, stores); });
 		}
 
-		int        passes = 0;
-		int        resets = 0;
-		const auto end = Clock::now() + StressTime();
+		int                        passes = 0;
+		int                        resets = 0;
+		std::optional<std::string> grownWarnings; // the first warning box that held more than the one warning
+		const auto                 end = Clock::now() + StressTime();
 		for (int i = 1; Clock::now() < end; ++i) {
 			if (i % (kResetsPerPass + 1) == 0) {
 				session.plugin->DataLoaded();
 				++passes;
+				if (const auto& body = session.game().MessageBoxes().back().body; body != kWarning && !grownWarnings) {
+					grownWarnings = body.substr(0, 1000);
+				}
 			} else {
 				session.game().RunDataReset(0);
 				++resets;
@@ -211,6 +219,8 @@ namespace
 		::testing::Test::RecordProperty("resets", std::to_string(resets));
 		EXPECT_GT(passes, 0);
 		EXPECT_GT(resets, 0);
+		EXPECT_FALSE(grownWarnings) << "the warning box of a pass shows\n"
+									<< *grownWarnings;
 		EXPECT_FALSE(stored.empty());
 		const auto faults = session.game().Faults();
 		EXPECT_TRUE(faults.empty()) << faults.front();
