@@ -78,6 +78,8 @@ namespace INI
 		// SimpleIni skips a line that opens a section without closing it, yet files the keys after it under
 		// a section named by the rest of the text up to the next key: the file is misread, and saving it
 		// would write that name back. The first such line (counted from 1) and its text, if any.
+		constexpr std::string_view kUtf8Signature = SI_UTF8_SIGNATURE;
+
 		struct UnclosedSection
 		{
 			std::size_t      line;
@@ -86,6 +88,10 @@ namespace INI
 
 		std::optional<UnclosedSection> FindUnclosedSection(std::string_view a_text)
 		{
+			// The reader skips a UTF-8 byte-order mark at the start.
+			if (a_text.starts_with(kUtf8Signature)) {
+				a_text.remove_prefix(kUtf8Signature.size());
+			}
 			for (std::size_t line = 1; !a_text.empty(); ++line) {
 				const auto             end = a_text.find_first_of("\r\n");
 				const std::string_view current = a_text.substr(0, end);

@@ -123,6 +123,7 @@ namespace
 				 Case{ "[Settings\nbDebugMode=1\n", "line 1 opens a section without closing it with ']', the defaults are used>>[Settings" },
 				 Case{ "; notes\r\n[Settings]\r\nbDebugMode=1\r\n  [Other\r\nkey=1\r\n", "line 4 opens a section without closing it" },
 				 Case{ "[Settings]\nbDebugMode=1\n[Settings", "line 3 opens a section without closing it" },
+				 Case{ "\xEF\xBB\xBF[Set|ings\nbDebugMode[settings]=1\n", "line 1 opens a section without closing it" }, // after a byte-order mark
 			 }) {
 			GameFolder folder;
 			folder.WriteIni(c.text);
