@@ -73,6 +73,7 @@ namespace
 	{
 		const RE::TESForm*     form;
 		const StagedArrayKind* kind;
+		std::string            editorID;
 	};
 
 	std::vector<std::byte> Bytes(const std::byte* a_from, std::size_t a_size)
@@ -170,7 +171,8 @@ namespace
 				}
 				for (const auto& kind : kStagedArrayKinds) {
 					if (kind.type == layout->type) {
-						forms.push_back({ a_game.FindByEditorID(form["editorID"].get<std::string>()), &kind });
+						const auto editorID = form["editorID"].get<std::string>();
+						forms.push_back({ a_game.FindByEditorID(editorID), &kind, editorID });
 					}
 				}
 			}
@@ -251,9 +253,17 @@ namespace
 		});
 
 		session.plugin->DataLoaded();
+		// Compared with empty arrays, or with arrays no line changed, the check inside the before-reset
+		// calls would hold whatever the restore did.
+		const auto afterPass = Read(stagedForms);
+		for (std::size_t i = 0; i < stagedForms.size(); ++i) {
+			EXPECT_FALSE(original[i].entries.empty()) << "the soak world gives " << stagedForms[i].editorID << " entries of its own";
+			EXPECT_NE(afterPass[i], original[i]) << "the soak's patch files change the staged array of " << stagedForms[i].editorID;
+		}
 		ASSERT_FALSE(game.MessageBoxes().empty()) << "the soak game has warnings to show";
 		const std::string firstWarnings = game.MessageBoxes().back().body;
 		game.RunDataReset(0);
+		EXPECT_TRUE(changedInBeforeReset.empty()) << "a staged array differs from the game's own inside the first before-reset call";
 
 		const auto stringSettings = files.StringSettings();
 		const auto texts = files.Texts();
