@@ -40,8 +40,8 @@ namespace sim
 					static_cast<void>(value.dump());
 				} catch (const detail::Json::exception&) {
 					std::string place = a_value.is_array() ? fmt::format("{}[{}]", a_where, index) : (a_where.empty() ? key : a_where + "." + key);
-					if (value.is_object() && value.contains("type") && value.contains("plugin") && value.contains("id")) {
-						place += fmt::format(" ({} {}~{})", value["type"].dump(), value["plugin"].dump(), value["id"].dump());
+					if (a_where == kFormsField) {
+						place += fmt::format(" ({} {}~{})", value["type"].get<std::string>(), value["plugin"].get<std::string>(), value["id"].get<std::string>());
 					}
 					return UnwritablePlace(value, place);
 				}

@@ -75,11 +75,11 @@ namespace INI
 			a_ini.SetLongValue(kSection, key, defaultValue);
 		}
 
+		constexpr std::string_view kUtf8Signature = SI_UTF8_SIGNATURE;
+
 		// SimpleIni skips a line that opens a section without closing it, yet files the keys after it under
 		// a section named by the rest of the text up to the next key: the file is misread, and saving it
 		// would write that name back. The first such line (counted from 1) and its text, if any.
-		constexpr std::string_view kUtf8Signature = SI_UTF8_SIGNATURE;
-
 		struct UnclosedSection
 		{
 			std::size_t      line;
