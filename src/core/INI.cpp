@@ -77,27 +77,37 @@ namespace INI
 
 		constexpr std::string_view kUtf8Signature = SI_UTF8_SIGNATURE;
 
-		// SimpleIni skips a line that opens a section without closing it, yet files the keys after it under
-		// a section named by the rest of the text up to the next key: the file is misread, and saving it
-		// would write that name back. The first such line (counted from 1) and its text, if any.
-		struct UnclosedSection
+		// A line SimpleIni would misread, so that saving the file would write something else back:
+		//   - a line that opens a section without closing it is skipped, yet the keys after it are filed
+		//     under a section named by the rest of the text up to the next key;
+		//   - the reader drops one byte-order mark at the start of the file, and a second one begins the
+		//     first key's name; saved first in the file, that name loses it on the next read.
+		struct MisreadLine
 		{
-			std::size_t      line;
+			std::size_t      line; // counted from 1
 			std::string_view text;
+			const char*      problem;
 		};
 
-		std::optional<UnclosedSection> FindUnclosedSection(std::string_view a_text)
+		std::optional<MisreadLine> FindMisreadLine(std::string_view a_text)
 		{
-			// The reader skips a UTF-8 byte-order mark at the start.
 			if (a_text.starts_with(kUtf8Signature)) {
 				a_text.remove_prefix(kUtf8Signature.size());
 			}
+			bool firstEntry = true;
 			for (std::size_t line = 1; !a_text.empty(); ++line) {
 				const auto             end = a_text.find_first_of("\r\n");
 				const std::string_view current = a_text.substr(0, end);
 				const auto             start = current.find_first_not_of(" \t");
-				if (start != std::string_view::npos && current[start] == '[' && current.find(']', start) == std::string_view::npos) {
-					return UnclosedSection{ line, current };
+				if (start != std::string_view::npos) {
+					const std::string_view entry = current.substr(start);
+					if (entry.starts_with('[') && entry.find(']') == std::string_view::npos) {
+						return MisreadLine{ line, current, "opens a section without closing it with ']'" };
+					}
+					if (firstEntry && entry.starts_with(kUtf8Signature)) {
+						return MisreadLine{ line, current, "begins with a second byte-order mark" };
+					}
+					firstEntry = false;
 				}
 				// A line ends at a line feed, a carriage return, or both in that order.
 				const std::size_t next = end == std::string_view::npos ? a_text.size() : end + (a_text.substr(end, 2) == "\r\n" ? 2 : 1);
@@ -176,10 +186,9 @@ namespace INI
 			return;
 		}
 		// A file the reader would misread is neither used nor written back: the user's text stays.
-		if (const auto unclosed = FindUnclosedSection(*text)) {
+		if (const auto misread = FindMisreadLine(*text)) {
 			constexpr std::size_t kShownLength = 200;
-			LOG_INFO("CANNOT READ THE INI FILE, line {} opens a section without closing it with ']', the defaults are used>>{}", unclosed->line,
-					 unclosed->text.substr(0, kShownLength));
+			LOG_INFO("CANNOT READ THE INI FILE, line {} {}, the defaults are used>>{}", misread->line, misread->problem, misread->text.substr(0, kShownLength));
 			return;
 		}
 
