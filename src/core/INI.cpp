@@ -81,8 +81,8 @@ namespace INI
 		//   - a line that opens a section without closing it is skipped, yet the keys after it are filed
 		//     under a section named by the rest of the text up to the next key;
 		//   - the reader drops one byte-order mark at the start of the file; another one that begins a key
-		//     before the first section stays in the key's name, and those keys are saved first, where the
-		//     next read drops the mark again.
+		//     of the section without a name (before the first section, or after "[]") stays in the key's
+		//     name, and that section is saved first, where the next read drops the mark again.
 		struct MisreadLine
 		{
 			std::size_t      line; // counted from 1
@@ -95,7 +95,7 @@ namespace INI
 			if (a_text.starts_with(kUtf8Signature)) {
 				a_text.remove_prefix(kUtf8Signature.size());
 			}
-			bool beforeFirstSection = true;
+			bool inUnnamedSection = true;
 			for (std::size_t line = 1; !a_text.empty(); ++line) {
 				const auto             end = a_text.find_first_of("\r\n");
 				const std::string_view current = a_text.substr(0, end);
@@ -105,10 +105,13 @@ namespace INI
 					if (entry.starts_with('[') && entry.find(']') == std::string_view::npos) {
 						return MisreadLine{ line, current, "opens a section without closing it with ']'" };
 					}
-					if (beforeFirstSection && entry.starts_with(kUtf8Signature)) {
-						return MisreadLine{ line, current, "begins with a byte-order mark before the first section" };
+					if (inUnnamedSection && entry.starts_with(kUtf8Signature)) {
+						return MisreadLine{ line, current, "begins with a byte-order mark in the section without a name" };
 					}
-					beforeFirstSection = beforeFirstSection && !entry.starts_with('[');
+					if (entry.starts_with('[')) {
+						const auto name = entry.substr(1, entry.find(']') - 1);
+						inUnnamedSection = name.find_first_not_of(" \t") == std::string_view::npos;
+					}
 				}
 				// A line ends at a line feed, a carriage return, or both in that order.
 				const std::size_t next = end == std::string_view::npos ? a_text.size() : end + (a_text.substr(end, 2) == "\r\n" ? 2 : 1);

@@ -111,7 +111,7 @@ namespace
 	}
 
 	// A section header without its ']' would file the next key under a section named by both lines, and a
-	// byte-order mark that begins a key before the first section would be dropped from its name once the
+	// byte-order mark that begins a key of the section without a name would be dropped once the
 	// file is saved: such a file is reported with its line, the defaults are used, and the user's text
 	// stays as it was.
 	TEST(SettingsFile, MisreadLineIsReportedAndTheFileKept)
@@ -126,8 +126,9 @@ namespace
 				 Case{ "; notes\r\n[Settings]\r\nbDebugMode=1\r\n  [Other\r\nkey=1\r\n", "line 4 opens a section without closing it" },
 				 Case{ "[Settings]\nbDebugMode=1\n[Settings", "line 3 opens a section without closing it" },
 				 Case{ "\xEF\xBB\xBF[Set|ings\nbDebugMode[settings]=1\n", "line 1 opens a section without closing it" }, // after a byte-order mark
-				 Case{ "\xEF\xBB\xBF \xEF\xBB\xBF[=1\n[Settings]\nbDebugMode=1\n", "line 1 begins with a byte-order mark before the first section, the defaults are used" },
-				 Case{ "x\n\xEF\xBB\xBF=z[\n", "line 2 begins with a byte-order mark before the first section" },
+				 Case{ "\xEF\xBB\xBF \xEF\xBB\xBF[=1\n[Settings]\nbDebugMode=1\n", "line 1 begins with a byte-order mark in the section without a name, the defaults are used" },
+				 Case{ "x\n\xEF\xBB\xBF=z[\n", "line 2 begins with a byte-order mark in the section without a name" },
+				 Case{ "[Settings]\nbDebugMode=1\n[ ]\n\xEF\xBB\xBF=z[\n", "line 4 begins with a byte-order mark in the section without a name" },
 			 }) {
 			GameFolder folder;
 			folder.WriteIni(c.text);
