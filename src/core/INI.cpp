@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
+#include <vector>
 
 // 8-bit text only, and the library's code compiled here rather than linked, the same on every platform.
 #define SI_NO_CONVERSION
@@ -77,41 +80,27 @@ namespace INI
 
 		constexpr std::string_view kUtf8Signature = SI_UTF8_SIGNATURE;
 
-		// A line SimpleIni would misread, so that saving the file would write something else back:
-		//   - a line that opens a section without closing it is skipped, yet the keys after it are filed
-		//     under a section named by the rest of the text up to the next key;
-		//   - the reader drops one byte-order mark at the start of the file; another one that begins a key
-		//     of the section without a name (before the first section, or after "[]") stays in the key's
-		//     name, and that section is saved first, where the next read drops the mark again.
-		struct MisreadLine
+		// SimpleIni skips a line that opens a section without closing it, yet files the keys after it under
+		// a section named by the rest of the text up to the next key: the settings would be misread, and
+		// saving would write that name back. The first such line (counted from 1) and its text, if any.
+		struct UnclosedSection
 		{
-			std::size_t      line; // counted from 1
+			std::size_t      line;
 			std::string_view text;
-			const char*      problem;
 		};
 
-		std::optional<MisreadLine> FindMisreadLine(std::string_view a_text)
+		std::optional<UnclosedSection> FindUnclosedSection(std::string_view a_text)
 		{
+			// The reader skips a byte-order mark at the start.
 			if (a_text.starts_with(kUtf8Signature)) {
 				a_text.remove_prefix(kUtf8Signature.size());
 			}
-			bool inUnnamedSection = true;
 			for (std::size_t line = 1; !a_text.empty(); ++line) {
 				const auto             end = a_text.find_first_of("\r\n");
 				const std::string_view current = a_text.substr(0, end);
 				const auto             start = current.find_first_not_of(" \t");
-				if (start != std::string_view::npos) {
-					const std::string_view entry = current.substr(start);
-					if (entry.starts_with('[') && entry.find(']') == std::string_view::npos) {
-						return MisreadLine{ line, current, "opens a section without closing it with ']'" };
-					}
-					if (inUnnamedSection && entry.starts_with(kUtf8Signature)) {
-						return MisreadLine{ line, current, "begins with a byte-order mark in the section without a name" };
-					}
-					if (entry.starts_with('[')) {
-						const auto name = entry.substr(1, entry.find(']') - 1);
-						inUnnamedSection = name.find_first_not_of(" \t") == std::string_view::npos;
-					}
+				if (start != std::string_view::npos && current[start] == '[' && current.find(']', start) == std::string_view::npos) {
+					return UnclosedSection{ line, current };
 				}
 				// A line ends at a line feed, a carriage return, or both in that order.
 				const std::size_t next = end == std::string_view::npos ? a_text.size() : end + (a_text.substr(end, 2) == "\r\n" ? 2 : 1);
@@ -134,6 +123,34 @@ namespace INI
 			}
 			std::string text{ std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 			return in.bad() ? std::nullopt : std::optional(std::move(text));
+		}
+
+		// Every section, key and value the object holds, in one order whatever the order of the file.
+		std::vector<std::tuple<std::string, std::string, std::string>> EntriesOf(const IniFile& a_ini)
+		{
+			std::vector<std::tuple<std::string, std::string, std::string>> entries;
+			IniFile::TNamesDepend                                          sections;
+			a_ini.GetAllSections(sections);
+			for (const auto& section : sections) {
+				IniFile::TNamesDepend keys;
+				a_ini.GetAllKeys(section.pItem, keys);
+				entries.emplace_back(section.pItem, "", ""); // a section without keys is kept too
+				for (const auto& key : keys) {
+					entries.emplace_back(section.pItem, key.pItem, a_ini.GetValue(section.pItem, key.pItem, ""));
+				}
+			}
+			std::ranges::sort(entries);
+			return entries;
+		}
+
+		// Whether the text that saving writes reads back as what the object holds: SimpleIni writes some
+		// names it read (such as a key that starts like a section or a comment) in a form it reads
+		// differently, and such a file is kept rather than changed into another.
+		bool ReadsBackTheSame(const IniFile& a_ini)
+		{
+			std::string text;
+			IniFile     again(false, false, false);
+			return a_ini.Save(text) >= 0 && again.LoadData(text) >= 0 && EntriesOf(again) == EntriesOf(a_ini);
 		}
 
 		void CreateINIFolder()
@@ -190,9 +207,10 @@ namespace INI
 			return;
 		}
 		// A file the reader would misread is neither used nor written back: the user's text stays.
-		if (const auto misread = FindMisreadLine(*text)) {
+		if (const auto unclosed = FindUnclosedSection(*text)) {
 			constexpr std::size_t kShownLength = 200;
-			LOG_INFO("CANNOT READ THE INI FILE, line {} {}, the defaults are used>>{}", misread->line, misread->problem, misread->text.substr(0, kShownLength));
+			LOG_INFO("CANNOT READ THE INI FILE, line {} opens a section without closing it with ']', the defaults are used>>{}", unclosed->line,
+					 unclosed->text.substr(0, kShownLength));
 			return;
 		}
 
@@ -200,8 +218,13 @@ namespace INI
 		for (const auto& setting : settings) {
 			setting.ReadValue(ini, changed);
 		}
-		if (changed) {
-			SaveINIFile(ini, FilePath);
+		if (!changed) {
+			return;
 		}
+		if (!ReadsBackTheSame(ini)) {
+			LOG_INFO("CANNOT SAVE THE INI FILE, written with the missing values it would not read back the same; the file is kept as it was");
+			return;
+		}
+		SaveINIFile(ini, FilePath);
 	}
 } // namespace INI
