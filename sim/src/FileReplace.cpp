@@ -1,0 +1,60 @@
+#include "FileReplace.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+namespace sim::detail
+{
+	namespace
+	{
+		namespace fs = std::filesystem;
+
+		std::string SystemReason()
+		{
+			return std::strerror(errno);
+		}
+
+		// Beside the file, so the rename stays on one file system; named for the file it stands in for.
+		fs::path TemporaryFor(const fs::path& a_file)
+		{
+			fs::path temporary = a_file;
+			temporary += ".writing";
+			return temporary;
+		}
+
+		bool WriteWhole(const fs::path& a_file, std::string_view a_text, std::string& a_error)
+		{
+			std::FILE* out = std::fopen(a_file.string().c_str(), "wb");
+			if (!out) {
+				a_error = "cannot create " + a_file.string() + ": " + SystemReason();
+				return false;
+			}
+			const bool        written = std::fwrite(a_text.data(), 1, a_text.size(), out) == a_text.size() && std::fflush(out) == 0;
+			const std::string reason = written ? std::string() : SystemReason();
+			if (std::fclose(out) != 0 || !written) {
+				a_error = "cannot write " + a_file.string() + ": " + (written ? SystemReason() : reason);
+				return false;
+			}
+			return true;
+		}
+	} // namespace
+
+	bool ReplaceFile(const fs::path& a_file, std::string_view a_text, std::string& a_error)
+	{
+		const fs::path  temporary = TemporaryFor(a_file);
+		std::error_code error;
+		if (!WriteWhole(temporary, a_text, a_error)) {
+			fs::remove(temporary, error);
+			return false;
+		}
+		fs::rename(temporary, a_file, error);
+		if (error) {
+			a_error = "cannot replace " + a_file.string() + " with " + temporary.string() + ": " + error.message();
+			fs::remove(temporary, error);
+			return false;
+		}
+		return true;
+	}
+} // namespace sim::detail
