@@ -24,9 +24,11 @@ namespace sim::detail
 			return temporary;
 		}
 
-		bool WriteWhole(const fs::path& a_file, std::string_view a_text, std::string& a_error)
+		// a_created tells whether the file was made, so that a failure removes only what this write made.
+		bool WriteWhole(const fs::path& a_file, std::string_view a_text, std::string& a_error, bool& a_created)
 		{
 			std::FILE* out = std::fopen(a_file.string().c_str(), "wb");
+			a_created = out != nullptr;
 			if (!out) {
 				a_error = "cannot create " + a_file.string() + ": " + SystemReason();
 				return false;
@@ -45,8 +47,11 @@ namespace sim::detail
 	{
 		const fs::path  temporary = TemporaryFor(a_file);
 		std::error_code error;
-		if (!WriteWhole(temporary, a_text, a_error)) {
-			fs::remove(temporary, error);
+		bool            created = false;
+		if (!WriteWhole(temporary, a_text, a_error, created)) {
+			if (created) {
+				fs::remove(temporary, error);
+			}
 			return false;
 		}
 		fs::rename(temporary, a_file, error);

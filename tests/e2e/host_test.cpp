@@ -273,14 +273,17 @@ namespace
 		ASSERT_EQ(again.exitCode, 0) << again.output;
 		EXPECT_EQ(nlohmann::json::parse(again.worldOut), written);
 
-		const std::string folderInTheWay = (folder.root() / "taken").string();
-		std::filesystem::create_directories(folderInTheWay + "/inside");
-		const auto refused = vtest::RunHost(folder, world, { "--world-out", folderInTheWay });
+		// A write that cannot be made leaves the file as it was, and what stands in the way too.
+		const std::string kept = (folder.root() / "kept.json").string();
+		vtest::WriteFile(kept, "the world of an earlier run");
+		const std::string inTheWay = kept + ".writing";
+		std::filesystem::create_directories(inTheWay + "/inside");
+		const auto refused = vtest::RunHost(folder, world, { "--execute", patch, "--world-out", kept });
 		EXPECT_EQ(refused.exitCode, 1) << refused.output;
-		EXPECT_TRUE(Contains(refused.output, "vessmark-sim: cannot write the world to " + folderInTheWay + ": cannot replace " + folderInTheWay))
+		EXPECT_TRUE(Contains(refused.output, "vessmark-sim: cannot write the world to " + kept + ": cannot create " + inTheWay))
 			<< refused.output;
-		EXPECT_TRUE(std::filesystem::is_directory(folderInTheWay + "/inside"));
-		EXPECT_FALSE(std::filesystem::exists(folderInTheWay + ".writing")) << "the temporary file is removed";
+		EXPECT_EQ(vtest::ReadFile(kept), "the world of an earlier run");
+		EXPECT_TRUE(std::filesystem::is_directory(inTheWay + "/inside"));
 	}
 
 	// The exported calls and the resets after the data-loaded pass, in the order given, each call's result
