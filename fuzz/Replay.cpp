@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
-
-#include "support/Harness.h"
 
 extern "C" int LLVMFuzzerInitialize(int* a_argc, char*** a_argv);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* a_data, std::size_t a_size);
@@ -18,6 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* a_data, std::size_t a_
 namespace
 {
 	namespace fs = std::filesystem;
+
+	std::string ReadInput(const fs::path& a_file)
+	{
+		std::ifstream in(a_file, std::ios::binary);
+		return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+	}
 
 	// The inputs an argument names, a folder's in name order.
 	std::vector<fs::path> Inputs(const fs::path& a_argument)
@@ -48,7 +54,7 @@ int main(int a_argc, char** a_argv)
 			}
 			std::printf("%s\n", file.string().c_str());
 			std::fflush(stdout);
-			const std::string input = vtest::ReadFile(file);
+			const std::string input = ReadInput(file);
 			LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
 			++ran;
 		}

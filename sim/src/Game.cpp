@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <fstream>
+#include <stdexcept>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "FileReplace.h"
 #include "GameImpl.h"
 #include "JsonDocument.h"
 
@@ -24,6 +26,29 @@ namespace sim
 		std::string LimitText(std::uintmax_t a_bytes)
 		{
 			return a_bytes % kMiB == 0 ? fmt::format("{} MiB", a_bytes / kMiB) : fmt::format("{} bytes", a_bytes);
+		}
+
+		// Where in the written world the first value lies that has no JSON text ("forms[3].fullName",
+		// with the form's own text), found once writing the whole has failed.
+		std::string UnwritablePlace(const detail::Json& a_value, const std::string& a_where)
+		{
+			if (!a_value.is_structured()) {
+				return a_where;
+			}
+			std::size_t index = 0;
+			for (const auto& [key, value] : a_value.items()) {
+				try {
+					static_cast<void>(value.dump());
+				} catch (const detail::Json::exception&) {
+					std::string place = a_value.is_array() ? fmt::format("{}[{}]", a_where, index) : (a_where.empty() ? key : a_where + "." + key);
+					if (a_where == kFormsField) {
+						place += fmt::format(" ({} {}~{})", value["type"].get<std::string>(), value["plugin"].get<std::string>(), value["id"].get<std::string>());
+					}
+					return UnwritablePlace(value, place);
+				}
+				++index;
+			}
+			return a_where;
 		}
 
 		bool Fail(std::string& a_problem, std::string a_reason)
@@ -175,19 +200,25 @@ namespace sim
 		root[std::string(kPluginsField)] = _impl->world.PluginsToJson();
 		root[std::string(kSettingsField)] = _impl->settings.ToJson();
 		root[std::string(kFormsField)] = _impl->world.FormsToJson();
-		return root.dump(2);
+		try {
+			return root.dump(2);
+		} catch (const detail::Json::exception& e) {
+			throw std::runtime_error(UnwritablePlace(root, "") + ": " + e.what());
+		}
 	}
 
+	// The world is turned into text first and the file replaced only by the whole text, so that no
+	// failure leaves the file (which may be the world read at the start) empty or cut short.
 	bool Game::WriteJson(const std::filesystem::path& a_file, std::string& a_error) const
 	{
-		std::ofstream out(a_file, std::ios::binary | std::ios::trunc);
-		out << ToJson() << '\n';
-		out.flush();
-		if (!out) {
-			a_error = "cannot write " + a_file.string();
+		std::string text;
+		try {
+			text = ToJson() + '\n';
+		} catch (const std::exception& e) {
+			a_error = std::string("the world cannot be written as JSON: ") + e.what();
 			return false;
 		}
-		return true;
+		return detail::ReplaceFile(a_file, text, a_error);
 	}
 
 	std::int64_t Game::RunDataLoaded(std::int64_t a_argument)

@@ -58,4 +58,10 @@ namespace sim::detail
 
 	[[nodiscard]] bool        BoolFromJson(const Json& a_value, const std::string& a_where);
 	[[nodiscard]] std::string StringFromJson(const Json& a_value, const std::string& a_where);
+
+	// A text of the game (a pooled string, a string setting): a JSON string when it is UTF-8, which is
+	// all a JSON string can hold; otherwise {"bytes": "..."} with two hexadecimal digits per byte. Both
+	// are read back byte for byte.
+	[[nodiscard]] Json        TextToJson(std::string_view a_text);
+	[[nodiscard]] std::string TextFromJson(const Json& a_value, const std::string& a_where);
 } // namespace sim::detail

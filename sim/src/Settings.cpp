@@ -79,7 +79,7 @@ namespace sim::detail
 			setting->value.f = FloatFromJson(a_value, where);
 			break;
 		case SettingType::String: {
-			const std::string text = StringFromJson(a_value, where);
+			const std::string text = TextFromJson(a_value, where);
 			auto* const       block = static_cast<char*>(_heap.Allocate(text.size() + 1));
 			if (!block) {
 				Refuse(where, "the game heap refused the text");
@@ -109,7 +109,7 @@ namespace sim::detail
 			case SettingType::Float:
 				return FloatToJson(a_setting.value.f);
 			case SettingType::String:
-				return a_setting.value.s ? Json(a_setting.value.s) : Json(nullptr);
+				return a_setting.value.s ? TextToJson(a_setting.value.s) : Json(nullptr);
 			}
 			return nullptr;
 		}

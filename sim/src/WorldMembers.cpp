@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -23,8 +24,6 @@ namespace sim::detail
 	{
 		// A leveled list counts its entries in one byte.
 		constexpr std::size_t kMaxLeveledEntries = 255;
-		// A condition chain longer than this is taken to be circular.
-		constexpr std::size_t kMaxConditionItems = 1000;
 
 		constexpr MemberLayout kGlobalValue{ .name = "value", .offset = 0, .kind = MemberKind::Form, .accepts = { RE::FormType::Global } };
 		constexpr MemberLayout kAnyForm{ .name = "parameter", .offset = 0, .kind = MemberKind::Form };
@@ -191,7 +190,7 @@ namespace sim::detail
 		case MemberKind::PooledString:
 		case MemberKind::LocalizedString:
 			if (!a_value.is_null()) {
-				_strings.Set(*std::launder(reinterpret_cast<RE::BSFixedString*>(a_place)), StringFromJson(a_value, a_where).c_str());
+				_strings.Set(*std::launder(reinterpret_cast<RE::BSFixedString*>(a_place)), TextFromJson(a_value, a_where).c_str());
 			}
 			return;
 		case MemberKind::Record:
@@ -346,7 +345,7 @@ namespace sim::detail
 			}
 			// A parameter text is a pooled string of its own, and the slot points to it.
 			std::byte* const text = NewBlock(sizeof(RE::BSFixedString), a_where);
-			_strings.Set(*std::launder(reinterpret_cast<RE::BSFixedString*>(text)), StringFromJson(a_value, a_where).c_str());
+			_strings.Set(*std::launder(reinterpret_cast<RE::BSFixedString*>(text)), TextFromJson(a_value, a_where).c_str());
 			return Store(a_place, text);
 		}
 		}
@@ -406,7 +405,7 @@ namespace sim::detail
 		case MemberKind::PooledString:
 		case MemberKind::LocalizedString: {
 			const char* const text = Read<const char*>(a_place);
-			return text ? Json(text) : Json(nullptr);
+			return text ? TextToJson(text) : Json(nullptr);
 		}
 		case MemberKind::Record:
 			return MembersToJson(a_place, a_member.record->members);
@@ -494,19 +493,22 @@ namespace sim::detail
 		return elements;
 	}
 
+	// The chain to its end, however long; an item met a second time ends it with a note of the loop.
 	Json World::ConditionsToJson(const std::byte* a_place, const MemberLayout& a_member) const
 	{
-		Json        items = Json::array();
-		const auto* item = Read<const std::byte*>(a_place + offsetof(RE::TESCondition, head));
-		for (; item && items.size() < kMaxConditionItems; item = Read<const std::byte*>(item + offsetof(RE::TESConditionItem, next))) {
+		Json                                              items = Json::array();
+		std::unordered_map<const std::byte*, std::size_t> seen; // item -> its index
+		for (const auto* item = Read<const std::byte*>(a_place + offsetof(RE::TESCondition, head)); item;
+			 item = Read<const std::byte*>(item + offsetof(RE::TESConditionItem, next))) {
+			if (const auto [earlier, first] = seen.emplace(item, items.size()); !first) {
+				items.push_back(fmt::format("item {} links back to item {}: the chain does not end", items.size() - 1, earlier->second));
+				return items;
+			}
 			if (!_heap.Holds(item, a_member.record->size)) {
 				items.push_back(NotABlock(item, a_member.record->size));
 				return items;
 			}
 			items.push_back(MembersToJson(item, a_member.record->members));
-		}
-		if (item) {
-			items.push_back(fmt::format("more than {} items: the chain does not end", kMaxConditionItems));
 		}
 		return items;
 	}
@@ -534,7 +536,7 @@ namespace sim::detail
 			if (!_heap.Holds(text, sizeof(RE::BSFixedString))) {
 				return NotABlock(text, sizeof(RE::BSFixedString));
 			}
-			return Read<RE::BSFixedString>(text).c_str();
+			return TextToJson(Read<RE::BSFixedString>(text).c_str());
 		}
 		}
 		return nullptr;

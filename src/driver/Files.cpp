@@ -134,8 +134,7 @@ namespace Input
 				return true;
 			}
 			LOG_INFO("SKIPPING FILE {} - minimum version required is {}, plugin Version>{}", a_file.name, minimum.value, Plugin::Version);
-			WarningsText += "File " + a_file.name + " requires VSMK - V." +
-							fmt::format("{:.2f}", static_cast<float>(minimum.value) / 100.0f) + "\n";
+			AddWarning("File " + a_file.name + " requires VSMK - V." + fmt::format("{:.2f}", static_cast<float>(minimum.value) / 100.0f));
 			return false;
 		}
 

@@ -42,7 +42,7 @@ namespace Input
 		{
 			LOG_DEBUG("Plugin <{}> is not loaded - don't process file", a_file.requiredPlugin);
 			if (a_file.notify) {
-				WarningsText += "File " + a_file.name + " requires " + a_file.requiredPlugin + " to be loaded." + "\n";
+				AddWarning("File " + a_file.name + " requires " + a_file.requiredPlugin + " to be loaded.");
 			}
 		}
 

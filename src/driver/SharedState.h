@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <WinAPI/CriticalSection.h>
 
@@ -55,4 +56,14 @@ namespace Input
 	// Warnings for the user, one per line; appended by file settings and missing required plugins,
 	// never cleared, shown after each data-loaded pass.
 	inline std::string WarningsText;
+
+	// Appends a warning (a line without its line feed) unless the text holds it already: a file that is
+	// run again and again, by every pass and on request, warns once, and the text stays bounded.
+	inline void AddWarning(std::string_view a_line)
+	{
+		const std::string line = std::string(a_line) + "\n";
+		if (!WarningsText.starts_with(line) && WarningsText.find("\n" + line) == std::string::npos) {
+			WarningsText += line;
+		}
+	}
 } // namespace Input

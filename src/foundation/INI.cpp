@@ -3,10 +3,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
+#include <vector>
 
 // 8-bit text only, and the library's code compiled here rather than linked, the same on every platform.
 #define SI_NO_CONVERSION
@@ -72,6 +78,81 @@ namespace INI
 			a_ini.SetLongValue(kSection, key, defaultValue);
 		}
 
+		constexpr std::string_view kUtf8Signature = SI_UTF8_SIGNATURE;
+
+		// SimpleIni skips a line that opens a section without closing it, yet files the keys after it under
+		// a section named by the rest of the text up to the next key: the settings would be misread, and
+		// saving would write that name back. The first such line (counted from 1) and its text, if any.
+		struct UnclosedSection
+		{
+			std::size_t      line;
+			std::string_view text;
+		};
+
+		std::optional<UnclosedSection> FindUnclosedSection(std::string_view a_text)
+		{
+			// The reader skips a byte-order mark at the start.
+			if (a_text.starts_with(kUtf8Signature)) {
+				a_text.remove_prefix(kUtf8Signature.size());
+			}
+			for (std::size_t line = 1; !a_text.empty(); ++line) {
+				const auto             end = a_text.find_first_of("\r\n");
+				const std::string_view current = a_text.substr(0, end);
+				const auto             start = current.find_first_not_of(" \t");
+				if (start != std::string_view::npos && current[start] == '[' && current.find(']', start) == std::string_view::npos) {
+					return UnclosedSection{ line, current };
+				}
+				// A line ends at a line feed, a carriage return, or both in that order.
+				const std::size_t next = end == std::string_view::npos ? a_text.size() : end + (a_text.substr(end, 2) == "\r\n" ? 2 : 1);
+				a_text.remove_prefix(next);
+			}
+			return std::nullopt;
+		}
+
+		// The file's text; nothing when it cannot be read. Only a regular file is read: a folder in the
+		// file's place has no text.
+		std::optional<std::string> ReadINIText(const std::filesystem::path& a_path)
+		{
+			std::error_code error;
+			if (!std::filesystem::is_regular_file(a_path, error)) {
+				return std::nullopt;
+			}
+			std::ifstream in(a_path, std::ios::binary);
+			if (!in) {
+				return std::nullopt;
+			}
+			std::string text{ std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+			return in.bad() ? std::nullopt : std::optional(std::move(text));
+		}
+
+		// Every section, key and value the object holds, in one order whatever the order of the file.
+		std::vector<std::tuple<std::string, std::string, std::string>> EntriesOf(const IniFile& a_ini)
+		{
+			std::vector<std::tuple<std::string, std::string, std::string>> entries;
+			IniFile::TNamesDepend                                          sections;
+			a_ini.GetAllSections(sections);
+			for (const auto& section : sections) {
+				IniFile::TNamesDepend keys;
+				a_ini.GetAllKeys(section.pItem, keys);
+				entries.emplace_back(section.pItem, "", ""); // a section without keys is kept too
+				for (const auto& key : keys) {
+					entries.emplace_back(section.pItem, key.pItem, a_ini.GetValue(section.pItem, key.pItem, ""));
+				}
+			}
+			std::ranges::sort(entries);
+			return entries;
+		}
+
+		// Whether the text that saving writes reads back as what the object holds: SimpleIni writes some
+		// names it read (such as a key that starts like a section or a comment) in a form it reads
+		// differently, and such a file is kept rather than changed into another.
+		bool ReadsBackTheSame(const IniFile& a_ini)
+		{
+			std::string text;
+			IniFile     again(false, false, false);
+			return a_ini.Save(text) >= 0 && again.LoadData(text) >= 0 && EntriesOf(again) == EntriesOf(a_ini);
+		}
+
 		void CreateINIFolder()
 		{
 			std::error_code error;
@@ -119,11 +200,17 @@ namespace INI
 			return;
 		}
 
-		// Only a regular file is handed to the reader: it sizes its buffer from the file's length, which
-		// a folder in the file's place does not have.
-		const SI_Error result = std::filesystem::is_regular_file(FilePath, error) ? ini.LoadFile(FilePath.string().c_str()) : SI_FILE;
+		const auto     text = ReadINIText(FilePath);
+		const SI_Error result = text ? ini.LoadData(text->data(), text->size()) : SI_FILE;
 		if (result < 0) {
 			LOG_INFO("CANNOT READ THE INI FILE, Error is>>>{}", static_cast<int>(result));
+			return;
+		}
+		// A file the reader would misread is neither used nor written back: the user's text stays.
+		if (const auto unclosed = FindUnclosedSection(*text)) {
+			constexpr std::size_t kShownLength = 200;
+			LOG_INFO("CANNOT READ THE INI FILE, line {} opens a section without closing it with ']', the defaults are used>>{}", unclosed->line,
+					 unclosed->text.substr(0, kShownLength));
 			return;
 		}
 
@@ -131,8 +218,13 @@ namespace INI
 		for (const auto& setting : settings) {
 			setting.ReadValue(ini, changed);
 		}
-		if (changed) {
-			SaveINIFile(ini, FilePath);
+		if (!changed) {
+			return;
 		}
+		if (!ReadsBackTheSame(ini)) {
+			LOG_INFO("CANNOT SAVE THE INI FILE, written with the missing values it would not read back the same; the file is kept as it was");
+			return;
+		}
+		SaveINIFile(ini, FilePath);
 	}
 } // namespace INI

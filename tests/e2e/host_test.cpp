@@ -250,6 +250,42 @@ namespace
 		EXPECT_FALSE(run.worldOut.empty()) << "--world-out writes the world";
 	}
 
+	// --world-out may name the world that was read: a text that is not UTF-8 (here a name set by a patch
+	// line) is written in a form the reader takes back byte for byte, and a file that cannot be replaced
+	// is reported with the reason and left as it was.
+	TEST(HostRun, WorldOutReplacesTheFileWholeAndKeepsTextsThatAreNotUtf8)
+	{
+		GameFolder        folder;
+		const std::string world = R"({"plugins":["Starfield.esm"],"settings":{"sName":"x"},"forms":[
+			{"type":"Misc","plugin":"Starfield.esm","id":"000801","editorID":"M1","fullName":"Wrench"}]})";
+		const std::string patch = (folder.root() / "names.txt").string();
+		vtest::WriteFile(patch, "[Misc]\nM1|name(\"\xff\xc3(\")\n[GameSettings]\nsName|\"a\xe9\"\n");
+		const std::string worldFile = (folder.root() / "world.json").string();
+
+		const auto run = vtest::RunHost(folder, world, { "--execute", patch, "--world-out", worldFile });
+		ASSERT_EQ(run.exitCode, 0) << run.output;
+		const auto written = nlohmann::json::parse(vtest::ReadFile(worldFile));
+		EXPECT_EQ(written["forms"][0]["fullName"], nlohmann::json::parse(R"({"bytes":"FFC328"})"));
+		EXPECT_EQ(written["settings"]["sName"], nlohmann::json::parse(R"({"bytes":"61E9"})"));
+
+		// Read back byte for byte: the next run writes the same.
+		const auto again = vtest::RunHost(folder, vtest::ReadFile(worldFile));
+		ASSERT_EQ(again.exitCode, 0) << again.output;
+		EXPECT_EQ(nlohmann::json::parse(again.worldOut), written);
+
+		// A write that cannot be made leaves the file as it was, and what stands in the way too.
+		const std::string kept = (folder.root() / "kept.json").string();
+		vtest::WriteFile(kept, "the world of an earlier run");
+		const std::string inTheWay = kept + ".writing";
+		std::filesystem::create_directories(inTheWay + "/inside");
+		const auto refused = vtest::RunHost(folder, world, { "--execute", patch, "--world-out", kept });
+		EXPECT_EQ(refused.exitCode, 1) << refused.output;
+		EXPECT_TRUE(Contains(refused.output, "vessmark-sim: cannot write the world to " + kept + ": cannot create " + inTheWay))
+			<< refused.output;
+		EXPECT_EQ(vtest::ReadFile(kept), "the world of an earlier run");
+		EXPECT_TRUE(std::filesystem::is_directory(inTheWay + "/inside"));
+	}
+
 	// The exported calls and the resets after the data-loaded pass, in the order given, each call's result
 	// printed as it returns.
 	TEST(HostRun, RunsExportedCallsAndResetsInTheOrderGiven)

@@ -290,22 +290,31 @@ namespace
 		const std::string version = "File new.txt requires VSMK - V.1.50\n";
 		const std::string missing = "File needs.txt requires Missing.esm to be loaded.\n";
 		EXPECT_EQ(boxes[0].body, version + missing);
-		EXPECT_EQ(boxes[1].body, version + missing + missing);
+		EXPECT_EQ(boxes[1].body, version + missing) << "each warning once, however often its file was met";
 		EXPECT_EQ(Setting(session, "fA"), "1");
 		EXPECT_EQ(Setting(session, "fB"), "3");
 		EXPECT_TRUE(session.game().ConsoleLines().empty());
 	}
 
-	TEST(Warnings, RunsOnRequestAddToTheWarningsShownNextTime)
+	// Other plugins may run a file on request any number of times: its warning is kept once, and a warning
+	// first met by such a run is shown by the next data-loaded pass.
+	TEST(Warnings, RunsOnRequestAddEachWarningOnceToTheWarningsShownNextTime)
 	{
 		Session session(kQuietIni);
 		session.Patch("needs.txt", "onlyifpluginloaded=Missing.esm(notify)\n");
 		session.StartAndPass(World());
-		EXPECT_EQ(session.Export<ProcessFileByName>("fn_ext_ProcessFileByName")("needs.txt"), 0.0);
+		const auto execute = session.Export<ExecuteLines>("fn_ext_ExecuteLines");
+		const auto byName = session.Export<ProcessFileByName>("fn_ext_ProcessFileByName");
+		for (int run = 0; run < 50; ++run) {
+			EXPECT_EQ(byName("needs.txt"), 0.0);
+			EXPECT_EQ(execute("minver=999\n", 0), -5.0);
+		}
+		session.game().RunDataReset(0);
 		session.plugin->DataLoaded();
 
 		const auto& boxes = session.game().MessageBoxes();
 		ASSERT_EQ(boxes.size(), 2u);
-		EXPECT_EQ(Count(boxes[1].body, "File needs.txt requires Missing.esm to be loaded.\n"), 3u) << boxes[1].body;
+		EXPECT_EQ(boxes[0].body, "File needs.txt requires Missing.esm to be loaded.\n");
+		EXPECT_EQ(boxes[1].body, "File needs.txt requires Missing.esm to be loaded.\nFile TempFile>>1 requires VSMK - V.9.99\n");
 	}
 } // namespace

@@ -110,6 +110,57 @@ namespace
 		EXPECT_TRUE(std::filesystem::is_directory(folder.iniFile()));
 	}
 
+	// A section header without its ']' would file the next key under a section named by both lines: such
+	// a file is reported with its line, the defaults are used, and the user's text stays as it was.
+	TEST(SettingsFile, UnclosedSectionIsReportedAndTheFileKept)
+	{
+		struct Case
+		{
+			const char* text;
+			const char* report;
+		};
+		for (const Case& c : {
+				 Case{ "[Settings\nbDebugMode=1\n", "line 1 opens a section without closing it with ']', the defaults are used>>[Settings" },
+				 Case{ "; notes\r\n[Settings]\r\nbDebugMode=1\r\n  [Other\r\nkey=1\r\n", "line 4 opens a section without closing it" },
+				 Case{ "[Settings]\nbDebugMode=1\n[Settings", "line 3 opens a section without closing it" },
+				 Case{ "\xEF\xBB\xBF[Set|ings\nbDebugMode[settings]=1\n", "line 1 opens a section without closing it" }, // after a byte-order mark
+			 }) {
+			GameFolder folder;
+			folder.WriteIni(c.text);
+			const auto run = vtest::RunHost(folder, vtest::kMinimalWorld);
+			ASSERT_EQ(run.exitCode, 0) << run.output;
+			EXPECT_TRUE(Contains(run.log, std::string("CANNOT READ THE INI FILE, ") + c.report)) << run.log;
+			EXPECT_FALSE(DebugModeWasOn(run)) << c.text;
+			EXPECT_EQ(folder.ReadIni(), c.text);
+		}
+	}
+
+	// SimpleIni writes some names it read in a form it then reads differently (a key that begins with a
+	// byte-order mark, written at the start of the file, loses the mark and becomes a section or nothing).
+	// A file whose repair would not read back the same keeps its settings and stays as it was.
+	TEST(SettingsFile, RepairThatWouldNotReadBackTheSameKeepsTheFile)
+	{
+		struct Case
+		{
+			const char* text;
+			bool        debugOn;
+		};
+		for (const Case& c : {
+				 Case{ "\xEF\xBB\xBF \xEF\xBB\xBF[=1\n[Settings]\nbDebugMode=1\n", true },
+				 Case{ "x\n\xEF\xBB\xBF=z[\n", false },
+				 Case{ "[Settings]\nbDebugMode=1\n[ ]\n\xEF\xBB\xBF=z[\n", true }, // "[ ]" names no section either
+			 }) {
+			GameFolder folder;
+			folder.WriteIni(c.text);
+			const auto run = vtest::RunHost(folder, vtest::kMinimalWorld);
+			ASSERT_EQ(run.exitCode, 0) << run.output;
+			EXPECT_TRUE(Contains(run.log, "CANNOT SAVE THE INI FILE, written with the missing values it would not read back the same; the file is kept as it was"))
+				<< run.log;
+			EXPECT_EQ(DebugModeWasOn(run), c.debugOn) << c.text;
+			EXPECT_EQ(folder.ReadIni(), c.text);
+		}
+	}
+
 #if !defined(_WIN32)
 	TEST(SettingsFile, FailedSaveIsReportedWithTheSystemsReason)
 	{

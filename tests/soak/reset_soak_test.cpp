@@ -1,8 +1,8 @@
 // A thousand data resets on a world and a patch folder that use every kind of change the plugin makes:
 // after the first cycle the game's heap, its pooled strings and the plugin's own memory stay as they
-// were, but for what the plugin keeps by design (each string game setting keeps its old text block; the
-// warning text grows by one line per pass for each file whose required game plugin is missing), and
-// inside every before-reset call each staged array is the game's original at its original address.
+// were, but for what the plugin keeps by design (each string game setting keeps its old text block), the
+// warning text holds each warning once however often its file was met, and inside every before-reset
+// call each staged array is the game's original at its original address.
 //
 // The game is tests/soak/game: world.json, Vessmark.ini and the patch files in patches/. A kind of
 // change that lands later is covered by adding its lines to the patch folder (and its forms to the
@@ -73,6 +73,7 @@ namespace
 	{
 		const RE::TESForm*     form;
 		const StagedArrayKind* kind;
+		std::string            editorID;
 	};
 
 	std::vector<std::byte> Bytes(const std::byte* a_from, std::size_t a_size)
@@ -170,7 +171,8 @@ namespace
 				}
 				for (const auto& kind : kStagedArrayKinds) {
 					if (kind.type == layout->type) {
-						forms.push_back({ a_game.FindByEditorID(form["editorID"].get<std::string>()), &kind });
+						const auto editorID = form["editorID"].get<std::string>();
+						forms.push_back({ a_game.FindByEditorID(editorID), &kind, editorID });
 					}
 				}
 			}
@@ -210,26 +212,19 @@ namespace
 		return counts;
 	}
 
-	// The plugin's blocks without the one that holds the warning text, which grows by design.
+	// The plugin's live blocks, counted and summed.
 	struct PluginBlocks
 	{
-		std::size_t                count{ 0 };
-		std::size_t                bytes{ 0 };
-		std::optional<std::size_t> warningBlock;
+		std::size_t count{ 0 };
+		std::size_t bytes{ 0 };
 	};
 
-	PluginBlocks Split(const std::vector<soak::HeapBlock>& a_blocks, std::string_view a_warningsStart)
+	PluginBlocks Total(const std::vector<soak::HeapBlock>& a_blocks)
 	{
 		PluginBlocks blocks;
 		for (const auto& block : a_blocks) {
-			const bool holdsWarnings = !a_warningsStart.empty() && block.size >= a_warningsStart.size() &&
-									   std::memcmp(block.address, a_warningsStart.data(), a_warningsStart.size()) == 0;
-			if (holdsWarnings && !blocks.warningBlock) {
-				blocks.warningBlock = block.size;
-			} else {
-				++blocks.count;
-				blocks.bytes += block.size;
-			}
+			++blocks.count;
+			blocks.bytes += block.size;
 		}
 		return blocks;
 	}
@@ -258,23 +253,28 @@ namespace
 		});
 
 		session.plugin->DataLoaded();
+		// Compared with empty arrays, or with arrays no line changed, the check inside the before-reset
+		// calls would hold whatever the restore did.
+		const auto afterPass = Read(stagedForms);
+		for (std::size_t i = 0; i < stagedForms.size(); ++i) {
+			EXPECT_FALSE(original[i].entries.empty()) << "the soak world gives " << stagedForms[i].editorID << " entries of its own";
+			EXPECT_NE(afterPass[i], original[i]) << "the soak's patch files change the staged array of " << stagedForms[i].editorID;
+		}
 		ASSERT_FALSE(game.MessageBoxes().empty()) << "the soak game has warnings to show";
 		const std::string firstWarnings = game.MessageBoxes().back().body;
 		game.RunDataReset(0);
+		EXPECT_TRUE(changedInBeforeReset.empty()) << "a staged array differs from the game's own inside the first before-reset call";
 
 		const auto stringSettings = files.StringSettings();
 		const auto texts = files.Texts();
 		const auto base = CountGame(game, stringSettings, texts);
 		ASSERT_GT(base.stringStores, 0) << "the soak game sets string settings";
 
-		// The warning text's block is known by its first bytes, so the plugin's blocks are split up while
-		// they are live.
 		std::optional<soak::PluginMemory> pluginMemory;
 		if (soak::PluginMemory::Supported()) {
 			pluginMemory.emplace(session.Export<const void*>("fn_ext_ExecuteLines"));
 		}
-		const auto   warningsStart = std::string_view(firstWarnings).substr(0, 32);
-		const auto   pluginBlocks = [&] { return pluginMemory ? Split(pluginMemory->LiveBlocks(), warningsStart) : PluginBlocks{}; };
+		const auto   pluginBlocks = [&] { return pluginMemory ? Total(pluginMemory->LiveBlocks()) : PluginBlocks{}; };
 		PluginBlocks secondCycle;
 		for (int cycle = 2; cycle <= kCycles; ++cycle) {
 			game.RunDataReset(0);
@@ -296,19 +296,9 @@ namespace
 		const auto faults = game.Faults();
 		EXPECT_TRUE(faults.empty()) << faults.front();
 
-		// The warning text: what the first pass showed, then once more per pass the lines that pass added.
+		// The warning text: what the first pass showed, each warning once.
 		session.plugin->DataLoaded();
-		const std::string     lastWarnings = game.MessageBoxes().back().body;
-		constexpr std::size_t kLaterPasses = kCycles + 1;
-		ASSERT_GT(lastWarnings.size(), firstWarnings.size());
-		ASSERT_EQ((lastWarnings.size() - firstWarnings.size()) % kLaterPasses, 0u) << lastWarnings.substr(0, 500);
-		const std::size_t unit = (lastWarnings.size() - firstWarnings.size()) / kLaterPasses;
-		ASSERT_LE(unit, firstWarnings.size());
-		std::string expected = firstWarnings;
-		for (std::size_t pass = 0; pass < kLaterPasses; ++pass) {
-			expected += firstWarnings.substr(firstWarnings.size() - unit);
-		}
-		EXPECT_EQ(lastWarnings, expected);
+		EXPECT_EQ(game.MessageBoxes().back().body, firstWarnings);
 
 		if (!soak::PluginMemory::Supported()) {
 			GTEST_SKIP() << "the plugin's own heap blocks are counted on Linux only";
@@ -316,8 +306,5 @@ namespace
 		ASSERT_FALSE(overflowed);
 		EXPECT_EQ(lastCycle.count, secondCycle.count) << "blocks the plugin allocated since the first cycle and still holds";
 		EXPECT_EQ(lastCycle.bytes, secondCycle.bytes);
-		if (lastCycle.warningBlock) {
-			EXPECT_LE(*lastCycle.warningBlock, 2 * (lastWarnings.size() + 1)) << "the warning text's block";
-		}
 	}
 } // namespace

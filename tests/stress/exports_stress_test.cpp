@@ -1,6 +1,8 @@
 // Eight threads call every export of the plugin, as other plugins would from threads of their own, while
 // the game's thread runs data-loaded passes and data resets. The tsan preset builds it with
-// ThreadSanitizer; VESSMARK_STRESS_SECONDS says how long it runs (2 seconds when unset).
+// ThreadSanitizer; VESSMARK_STRESS_SECONDS says how long it runs (2 seconds when unset). Every pass shows
+// the same warning box however often the file that needs a missing game plugin was run on request, and
+// no call makes the game keep a block, so memory stays flat and the run can be made as long as wanted.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -35,7 +38,8 @@ namespace
 	constexpr double kEmptyText = -3;
 	constexpr double kResetInProgress = -4;
 
-	const std::string          kWorld = MakeWorld({}, R"({"fRunNow":0,"fFromFolder":0,"fMissingPlugin":0,"sStored":"none"})");
+	constexpr std::string_view kWarning = "File b.txt requires Missing.esm to be loaded.\n";
+	const std::string          kWorld = MakeWorld({}, R"({"fRunNow":0,"fFromFolder":0,"fMissingPlugin":0,"fStored":-1})");
 	constexpr std::string_view kSettings = "[Settings]\nbDebugMode=0\nbShowWarningsAsMessageBox=1\n";
 
 	std::chrono::duration<double> StressTime()
@@ -111,8 +115,10 @@ namespace
 				if (a_stores.load() >= kMaxStores) {
 					break;
 				}
-				const std::string tag = fmt::format("thread {} store {}", a_thread, stored.size());
-				const double      result = Execute(fmt::format("[GameSettings]\nsStored|\"{}\"", tag), 0);
+				// A number of its own for each text: a string setting would keep a game-heap block for every
+				// run (as the game does), and runs are counted in millions.
+				const std::string tag = std::to_string(a_thread * 1000 + static_cast<int>(stored.size()));
+				const double      result = Execute(fmt::format("[GameSettings]\nfStored|{}", tag), 0);
 				Expect(IsCountFrom(result, 0) || result == kResetInProgress, "storing text", result);
 				if (IsCountFrom(result, 0)) {
 					stored.push_back({ static_cast<unsigned int>(result), tag });
@@ -175,13 +181,17 @@ namespace
 			threads.emplace_back([&, t] { callers[t].Run(t, stop, stores); });
 		}
 
-		int        passes = 0;
-		int        resets = 0;
-		const auto end = Clock::now() + StressTime();
+		int                        passes = 0;
+		int                        resets = 0;
+		std::optional<std::string> grownWarnings; // the first warning box that held more than the one warning
+		const auto                 end = Clock::now() + StressTime();
 		for (int i = 1; Clock::now() < end; ++i) {
 			if (i % (kResetsPerPass + 1) == 0) {
 				session.plugin->DataLoaded();
 				++passes;
+				if (const auto& body = session.game().MessageBoxes().back().body; body != kWarning && !grownWarnings) {
+					grownWarnings = body.substr(0, 1000);
+				}
 			} else {
 				session.game().RunDataReset(0);
 				++resets;
@@ -211,6 +221,8 @@ namespace
 		::testing::Test::RecordProperty("resets", std::to_string(resets));
 		EXPECT_GT(passes, 0);
 		EXPECT_GT(resets, 0);
+		EXPECT_FALSE(grownWarnings) << "the warning box of a pass shows\n"
+									<< *grownWarnings;
 		EXPECT_FALSE(stored.empty());
 		const auto faults = session.game().Faults();
 		EXPECT_TRUE(faults.empty()) << faults.front();
@@ -222,7 +234,7 @@ namespace
 		for (std::size_t i = 0; i < stored.size(); ++i) {
 			ASSERT_EQ(stored[i].id, firstStoredID + i) << "identifiers taken without a text, or given twice";
 			EXPECT_GE(caller.ByID(stored[i].id), 1.0);
-			EXPECT_EQ(session.game().SettingAsText("sStored"), stored[i].tag);
+			EXPECT_EQ(session.game().SettingAsText("fStored"), stored[i].tag);
 		}
 		EXPECT_EQ(caller.ByID(firstStoredID + static_cast<unsigned int>(stored.size())), kNoSuchFile);
 		EXPECT_EQ(caller.Execute("[GameSettings]\n", 0), firstStoredID + static_cast<double>(stored.size()))

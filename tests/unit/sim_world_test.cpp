@@ -155,6 +155,10 @@ namespace
 			{ R"({"plugins": [], "settings": {"sName": false}})", "settings.sName", "wrong value kind: expected a string" },
 			{ R"({"plugins": [], "settings": {"rColor": 1}})", "settings.rColor", "a setting name must begin with" },
 			{ R"({"plugins": [], "settings": []})", "settings", "wrong value kind: expected an object" },
+			// A text that is not UTF-8, as the writer gives it, and what is not that form.
+			{ R"({"plugins": [], "settings": {"sName": {"bytes": "F"}}})", "settings.sName.bytes", "1 hexadecimal digits: two make each byte" },
+			{ R"({"plugins": [], "settings": {"sName": {"bytes": "4G"}}})", "settings.sName.bytes", "not a hexadecimal byte: \"4G\"" },
+			{ R"({"plugins": [], "settings": {"sName": {"bytes": "41", "more": 1}}})", "settings.sName", "a text as an object is a text that is not UTF-8" },
 			// The reader's own limits: 64 levels are read (and the value refused where it stands), 65 are not.
 			{ R"({"plugins": [], "settings": {"fDeep": )" + std::string(62, '[') + std::string(62, ']') + "}}", "settings.fDeep",
 			  "wrong value kind: expected a number, found an array" },
@@ -797,6 +801,21 @@ namespace
 		ExpectWrittenAsGiven(game, world);
 	}
 
+	// A chain is written to its end however long it is: a long chain is no loop.
+	TEST(SimWorldRecords, LongConditionChainIsWrittenToItsEnd)
+	{
+		Json items = Json::array();
+		for (int i = 0; i < 20000; ++i) {
+			items.push_back({ { "runOn", 0 }, { "functionIndex", 0 }, { "flags", 0 }, { "value", i }, { "param1", nullptr }, { "param2", nullptr }, { "objectRefHandle", 0 } });
+		}
+		Json form = Json::parse(R"({ "type": "ConditionForm", "plugin": "Starfield.esm", "id": "000501", "editorID": "Checks", "package": null })");
+		form["conditions"] = items;
+		const Json world = WorldWith(Json::array({ form }));
+		auto       game = GameOf(world);
+		ASSERT_NE(game, nullptr);
+		ExpectWrittenAsGiven(game, world);
+	}
+
 	// Arrays of pointers to records of their own (effect items, message buttons, null elements
 	// allowed), a range of 24-byte AVM entries, and arrays of quest entries and includes.
 	TEST(SimWorldRecords, RecordPointerArraysAndRecordRangesReadThroughTheGameClassesAndWrittenBack)
@@ -954,7 +973,8 @@ namespace
 		EXPECT_TRUE(vtest::Contains(form(1)["attachParents"].get<std::string>(), "not a range of 8-byte elements"));
 		appended[1].next = &appended[0];
 		const Json circular = form(3)["conditions"];
-		EXPECT_EQ(circular.back(), "more than 1000 items: the chain does not end");
+		ASSERT_EQ(circular.size(), 4u);
+		EXPECT_EQ(circular.back(), "item 2 links back to item 1: the chain does not end");
 		appended[1].next = nullptr;
 		EXPECT_TRUE(game.Faults().empty());
 	}
