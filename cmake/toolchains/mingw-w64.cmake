@@ -9,10 +9,10 @@ set(CMAKE_C_COMPILER ${VESSMARK_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${VESSMARK_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${VESSMARK_MINGW_TRIPLE}-windres)
 
-# GCC 12 for this target reports out-of-bounds writes inside libstdc++'s std::string when code builds
-# a long string by concatenation, where the native GCC 12 sees none (a known false positive of that
-# version). The Linux builds keep these warnings.
-set(CMAKE_CXX_FLAGS_INIT "-Wno-array-bounds -Wno-stringop-overflow -Wno-restrict")
+# GCC 12 for this target reports out-of-bounds reads and writes inside libstdc++'s std::string when code
+# builds a long string by concatenation or moves a literal's string into a vector, where the native GCC
+# 12 sees none (a known false positive of that version). The Linux builds keep these warnings.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict")
 
 # Libraries and packages come from the mingw-w64 tree only: the build machine's /usr/include and
 # /usr/lib are glibc's. The few header-only libraries the build takes from the build machine are staged
