@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <functional>
 #include <string>
@@ -485,5 +486,38 @@ namespace
 		EXPECT_EQ(Arrays(), arrays);
 		EXPECT_EQ(game().Called(sim::CallSite::BeforeDataReset).calls, 1000);
 		ExpectGameBlocksLive();
+	}
+	// A store answers each identifier with its own record whatever the order of the questions: the order
+	// of creation (which a "*" line repeats), another order, a form asked twice, one never staged, and
+	// after it was cleared.
+	TEST(StagedStore, FindsEachFormsOwnRecordInAnyOrder)
+	{
+		Input::StagedStore<std::uint32_t> store;
+		const std::vector<std::uint32_t>  formIDs{ 0x10, 0x30, 0x20, 0x40, 0x50 };
+		for (const std::uint32_t formID : formIDs) {
+			store.Add(formID, formID + 1);
+		}
+		const std::vector<std::vector<std::uint32_t>> orders{
+			formIDs,
+			{ 0x50, 0x40, 0x20, 0x30, 0x10 },
+			{ 0x10, 0x20, 0x30, 0x40, 0x50 },
+			{ 0x30, 0x30, 0x50, 0x10, 0x40, 0x20 },
+		};
+		for (const auto& order : orders) {
+			for (const std::uint32_t formID : order) {
+				const std::uint32_t* const found = store.Find(formID);
+				ASSERT_NE(found, nullptr) << std::hex << formID;
+				EXPECT_EQ(*found, formID + 1) << std::hex << formID;
+			}
+		}
+		EXPECT_EQ(store.Find(0x60), nullptr);
+		EXPECT_EQ(*store.Find(0x10), 0x11u) << "a miss leaves the next guess sound";
+		EXPECT_EQ(*store.Find(0x30), 0x31u);
+		store.clear();
+		EXPECT_EQ(store.Find(0x10), nullptr);
+		EXPECT_EQ(store.Find(0x30), nullptr);
+		store.Add(0x30, 7);
+		EXPECT_EQ(*store.Find(0x30), 7u);
+		EXPECT_EQ(store.Find(0x20), nullptr) << "no identifier of before the clear is left";
 	}
 } // namespace

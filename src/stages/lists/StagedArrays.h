@@ -83,24 +83,31 @@ namespace Input
 	{
 	public:
 		// The record found or added last answers first: the modifiers of one line ask for the same form
-		// one after the other.
+		// one after the other. Then the one created after it: a "*" or "+" line asks for its forms in the
+		// order an earlier line of the same forms created their records, and that test reads one
+		// identifier beside the last instead of a node of the index.
 		[[nodiscard]] Record* Find(std::uint32_t a_formID)
 		{
 			if (_last && _lastFormID == a_formID) {
 				return _last;
 			}
+			const std::size_t next = _last ? _lastIndex + 1 : 0;
+			if (next < _formIDs.size() && _formIDs[next] == a_formID) {
+				return Remember(a_formID, next);
+			}
 			const auto found = _byFormID.find(a_formID);
 			if (found == _byFormID.end()) {
 				return nullptr;
 			}
-			return Remember(a_formID, *found->second);
+			return Remember(a_formID, found->second);
 		}
 
 		Record& Add(std::uint32_t a_formID, Record&& a_record)
 		{
-			Record& added = _records.emplace_back(std::move(a_record));
-			_byFormID.emplace(a_formID, &added);
-			return *Remember(a_formID, added);
+			_records.emplace_back(std::move(a_record));
+			_formIDs.push_back(a_formID);
+			_byFormID.emplace(a_formID, _records.size() - 1);
+			return *Remember(a_formID, _records.size() - 1);
 		}
 
 		[[nodiscard]] std::size_t size() const noexcept { return _records.size(); }
@@ -114,21 +121,25 @@ namespace Input
 		{
 			_last = nullptr;
 			_byFormID.clear();
+			_formIDs.clear();
 			_records.clear();
 		}
 
 	private:
-		Record* Remember(std::uint32_t a_formID, Record& a_record) noexcept
+		Record* Remember(std::uint32_t a_formID, std::size_t a_index) noexcept
 		{
 			_lastFormID = a_formID;
-			_last = &a_record;
+			_lastIndex = a_index;
+			_last = &_records[a_index];
 			return _last;
 		}
 
-		std::deque<Record>                         _records;
-		std::unordered_map<std::uint32_t, Record*> _byFormID; // a deque's elements stay where they are
-		Record*                                    _last{ nullptr };
-		std::uint32_t                              _lastFormID{ 0 };
+		std::deque<Record>                             _records;  // a deque's elements stay where they are
+		std::vector<std::uint32_t>                     _formIDs;  // of _records, in the same order
+		std::unordered_map<std::uint32_t, std::size_t> _byFormID; // the place in _records
+		Record*                                        _last{ nullptr };
+		std::size_t                                    _lastIndex{ 0 };
+		std::uint32_t                                  _lastFormID{ 0 };
 	};
 
 	// The record of a_form in a_store, staged by a_create(a_form) on its first use in the pass. a_create
