@@ -14,6 +14,6 @@ find_package(Threads REQUIRED)
 find_file(SPDLOG_HEADER spdlog/spdlog.h REQUIRED)
 find_file(FMT_HEADER fmt/format.h REQUIRED)
 
-# SimpleIni is header-only (see src/core/INI.cpp).
+# SimpleIni is header-only (see src/foundation/INI.cpp).
 find_file(SIMPLEINI_HEADER SimpleIni.h REQUIRED)
 add_library(vessmark_simpleini INTERFACE)

@@ -26,10 +26,10 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
-#include "core/Ext.h"
-#include "core/Files.h"
-#include "core/SharedState.h"
-#include "core/Lines.h"
+#include "driver/Ext.h"
+#include "driver/Files.h"
+#include "driver/Lines.h"
+#include "driver/SharedState.h"
 #include "sim/FormLayouts.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
@@ -69,7 +69,7 @@ namespace
 		void sink_it_(const spdlog::details::log_msg& a_message) override
 		{
 			const std::string_view source = a_message.source.filename ? a_message.source.filename : "";
-			if (source.ends_with("core/Boundary.h")) {
+			if (source.ends_with("driver/Boundary.h")) {
 				Finding(fmt::format("an exception reached a boundary: {}", std::string_view(a_message.payload.data(), a_message.payload.size())));
 			}
 		}
@@ -181,7 +181,7 @@ namespace
 			if (const auto faults = game.Faults(); !faults.empty()) {
 				Finding("the game recorded a fault: " + faults.front());
 			}
-			if (Input::CurrentFile) {
+			if (Input::CurrentFileName) {
 				Finding("a file run did not end");
 			}
 			for (const auto& layout : sim::FormLayouts()) {

@@ -18,7 +18,7 @@
 
 #include <fmt/format.h>
 
-#include "core/INI.h"
+#include "foundation/INI.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 

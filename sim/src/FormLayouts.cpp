@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include <FormTypeTable.h>
+#include <RE/FormTypeFacts.h>
 #include <RE/Forms.h>
 
 namespace sim
@@ -595,15 +595,15 @@ namespace sim
 		template <>
 		constexpr std::size_t kEditorIDOffsetOf<BGSAVMData> = offsetof(BGSAVMData, editorID);
 
-		// One layout per row of the plugin's form-type table, named as the plugin's sections are, in the
-		// order of the form-type numbers.
+		// One layout per form type the platform declares, named as the game names the type, in the order
+		// of the form-type numbers.
 		consteval auto BuildLayouts()
 		{
-			std::array<FormLayout, FormTypes::kRowCount> layouts{};
-			FormTypes::ForEachRow([&]<std::size_t I>() {
-				using Form = FormTypes::FormOfRow<I>;
-				constexpr auto& row = std::get<I>(FormTypes::kRows);
-				layouts[I] = { row.name, row.type, row.signature, std::max(sizeof(Form), kDefaultFormSize), kMembersOf<Form>, kEditorIDOffsetOf<Form> };
+			std::array<FormLayout, RE::kFormTypeFactCount> layouts{};
+			RE::ForEachFormTypeFacts([&]<std::size_t I>() {
+				using Form = RE::FormOfFacts<I>;
+				constexpr auto& facts = std::get<I>(RE::kFormTypeFacts);
+				layouts[I] = { facts.name, facts.type, facts.signature, std::max(sizeof(Form), kDefaultFormSize), kMembersOf<Form>, kEditorIDOffsetOf<Form> };
 			});
 			std::ranges::sort(layouts, {}, &FormLayout::type);
 			return layouts;

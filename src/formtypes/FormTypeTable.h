@@ -7,12 +7,13 @@
 #include <type_traits>
 #include <utility>
 
+#include <RE/FormTypeFacts.h>
 #include <RE/Forms.h>
 
-// The one list of the form types the plugin knows: per type its RE:: class (which carries the form-type
-// number), its section header (where it has a section), the filter stages its "*" lines get, and how a
-// line's modifiers reach its forms. The sections table, the section switch, the modifier dispatch and
-// the simulated game's record layouts are all derived from it, so a type is added in exactly one row.
+// The one list of the form types the plugin knows: per type its RE:: class (whose game facts, the
+// form-type number, section header and four letters, stand beside it in the platform), the filter
+// stages its "*" lines get, and how a line's modifiers reach its forms. The sections table, the section
+// switch and the modifier dispatch are all derived from it, so a type is added in exactly one row.
 namespace FormTypes
 {
 	// How a section's lines reach the form's modifier switch.
@@ -42,10 +43,11 @@ namespace FormTypes
 		using Form = T;
 		static constexpr RE::FormType type = T::FORMTYPE;
 
-		std::string_view name;      // the section header where the type has one; always the world file's type name
-		std::string_view signature; // the four letters of the game's form-type name table
-		DispatchKind     dispatch{ DispatchKind::None };
-		std::uint32_t    filterFlags{ kNoFilters };
+		DispatchKind  dispatch{ DispatchKind::None };
+		std::uint32_t filterFlags{ kNoFilters };
+		// The game's facts of the type: its section header (where it has a section) and its four letters.
+		std::string_view name{ RE::FactsOf<T>().name };
+		std::string_view signature{ RE::FactsOf<T>().signature };
 
 		[[nodiscard]] constexpr bool HasSection() const noexcept { return dispatch != DispatchKind::None; }
 	};
@@ -54,50 +56,50 @@ namespace FormTypes
 
 	// Section rows first, in the order the sections table matches headers, then the types without a section.
 	inline constexpr std::tuple kRows{
-		Row<RE::TESObjectWEAP>{ "Weapon", "WEAP", Cached, kAllItemFilters },
-		Row<RE::TESObjectARMO>{ "Armor", "ARMO", Plain, kAllItemFilters },
-		Row<RE::TESObjectBOOK>{ "Book", "BOOK", Cached, kAllItemFilters },
-		Row<RE::TESNPC>{ "NPC", "NPC_", Plain, kKeywordFilters },
-		Row<RE::TESAmmo>{ "Ammo", "AMMO", Cached, kAllItemFilters },
-		Row<RE::TESObjectMISC>{ "Misc", "MISC", Cached, kAllItemFilters },
-		Row<RE::AlchemyItem>{ "Ingestible", "ALCH", Cached, kKeywordFilters | kWeightFilter },
-		Row<RE::SpellItem>{ "Spell", "SPEL", Cached, kKeywordFilters },
-		Row<RE::TESObjectACTI>{ "Activator", "ACTI", Cached, kKeywordFilters },
-		Row<RE::TESObjectSTAT>{ "Static", "STAT", Cached },
-		Row<RE::BGSConstructibleObject>{ "Constructible", "COBJ", Plain },
-		Row<RE::BGSPerk>{ "Perk", "PERK", Perk },
-		Row<RE::TESGlobal>{ "Global", "GLOB", Cached },
-		Row<RE::BGSListForm>{ "FormList", "FLST", Plain },
-		Row<RE::BGSProjectile>{ "Projectile", "PROJ", Cached },
-		Row<RE::TESLevBaseForm>{ "LVLLBaseForm", "LVLB", Leveled },
-		Row<RE::TESLevCharacter>{ "LVLLNPC", "LVLN", Leveled },
-		Row<RE::TESLevItem>{ "LVLLItem", "LVLI", Leveled },
-		Row<RE::TESLevPackIn>{ "LVLLPackIn", "LVLP", Leveled },
-		Row<BGSAVMData>{ "AVMData", "AVMD", Plain },
-		Row<RE::TESObjectCELL>{ "Cell", "CELL", Cached },
-		Row<RE::BGSVoiceType>{ "VoiceType", "VTYP", Cached },
-		Row<RE::BGSConditionForm>{ "ConditionForm", "CNDF", Cached },
-		Row<RE::EffectSetting>{ "MagicEffect", "MGEF", Cached, kKeywordFilters },
-		Row<BGSStoryManagerQuestNode>{ "StoryManagerQuestNode", "SMQN", Cached },
-		Row<RE::BGSMessage>{ "Message", "MESG", Cached },
-		Row<RE::BGSOutfit>{ "Outfit", "OTFT", Cached },
-		Row<RE::TESObjectCONT>{ "Container", "CONT", Cached, kKeywordFilters },
-		Row<KestPlanetContentManagerBranchNode>{ "PCBN", "PCBN", Cached },
-		Row<RE::TESRace>{ "Race", "RACE", Cached, kKeywordFilters },
-		Row<RE::TESObjectREFR>{ "Reference", "REFR", SingleOnly },
-		Row<RE::BGSMod::Attachment::Mod>{ "ObjectModification", "OMOD", Cached },
-		Row<RE::TESLoadScreen>{ "LoadScreen", "LSCR", Cached },
-		Row<RE::BGSTerminal>{ "Terminal", "TERM", Cached, kKeywordFilters },
+		Row<RE::TESObjectWEAP>{ Cached, kAllItemFilters },
+		Row<RE::TESObjectARMO>{ Plain, kAllItemFilters },
+		Row<RE::TESObjectBOOK>{ Cached, kAllItemFilters },
+		Row<RE::TESNPC>{ Plain, kKeywordFilters },
+		Row<RE::TESAmmo>{ Cached, kAllItemFilters },
+		Row<RE::TESObjectMISC>{ Cached, kAllItemFilters },
+		Row<RE::AlchemyItem>{ Cached, kKeywordFilters | kWeightFilter },
+		Row<RE::SpellItem>{ Cached, kKeywordFilters },
+		Row<RE::TESObjectACTI>{ Cached, kKeywordFilters },
+		Row<RE::TESObjectSTAT>{ Cached },
+		Row<RE::BGSConstructibleObject>{ Plain },
+		Row<RE::BGSPerk>{ Perk },
+		Row<RE::TESGlobal>{ Cached },
+		Row<RE::BGSListForm>{ Plain },
+		Row<RE::BGSProjectile>{ Cached },
+		Row<RE::TESLevBaseForm>{ Leveled },
+		Row<RE::TESLevCharacter>{ Leveled },
+		Row<RE::TESLevItem>{ Leveled },
+		Row<RE::TESLevPackIn>{ Leveled },
+		Row<BGSAVMData>{ Plain },
+		Row<RE::TESObjectCELL>{ Cached },
+		Row<RE::BGSVoiceType>{ Cached },
+		Row<RE::BGSConditionForm>{ Cached },
+		Row<RE::EffectSetting>{ Cached, kKeywordFilters },
+		Row<BGSStoryManagerQuestNode>{ Cached },
+		Row<RE::BGSMessage>{ Cached },
+		Row<RE::BGSOutfit>{ Cached },
+		Row<RE::TESObjectCONT>{ Cached, kKeywordFilters },
+		Row<KestPlanetContentManagerBranchNode>{ Cached },
+		Row<RE::TESRace>{ Cached, kKeywordFilters },
+		Row<RE::TESObjectREFR>{ SingleOnly },
+		Row<RE::BGSMod::Attachment::Mod>{ Cached },
+		Row<RE::TESLoadScreen>{ Cached },
+		Row<RE::BGSTerminal>{ Cached, kKeywordFilters },
 
-		Row<RE::BGSKeyword>{ "Keyword", "KYWD" },
-		Row<RE::TESFaction>{ "Faction", "FACT" },
-		Row<RE::BGSHeadPart>{ "HeadPart", "HDPT" },
-		Row<RE::ActorValueInfo>{ "ActorValue", "AVIF" },
-		Row<RE::Actor>{ "Actor", "ACHR" },
-		Row<RE::TESQuest>{ "Quest", "QUST" },
-		Row<RE::TESWaterForm>{ "Water", "WATR" },
-		Row<KestPlanetContentManagerContentNode>{ "PlanetContentNode", "PCCN" },
-		Row<RE::BGSTerminalMenu>{ "TerminalMenu", "TMLM" },
+		Row<RE::BGSKeyword>{},
+		Row<RE::TESFaction>{},
+		Row<RE::BGSHeadPart>{},
+		Row<RE::ActorValueInfo>{},
+		Row<RE::Actor>{},
+		Row<RE::TESQuest>{},
+		Row<RE::TESWaterForm>{},
+		Row<KestPlanetContentManagerContentNode>{},
+		Row<RE::BGSTerminalMenu>{},
 	};
 
 	inline constexpr std::size_t kRowCount = std::tuple_size_v<decltype(kRows)>;
@@ -109,33 +111,14 @@ namespace FormTypes
 	template <class Visitor>
 	constexpr void ForEachRow(Visitor&& a_visit)
 	{
-		[&]<std::size_t... I>(std::index_sequence<I...>)
-		{
-			(a_visit.template operator()<I>(), ...);
-		}
-		(std::make_index_sequence<kRowCount>{});
+		RE::ForEachTableIndex<kRowCount>(std::forward<Visitor>(a_visit));
 	}
-
-	namespace detail
-	{
-		template <class T>
-		consteval std::size_t IndexOf()
-		{
-			std::size_t index = kRowCount;
-			ForEachRow([&]<std::size_t I>() {
-				if (std::is_same_v<FormOfRow<I>, T>) {
-					index = I;
-				}
-			});
-			return index;
-		}
-	} // namespace detail
 
 	// The row of a class; a class without a row is a build error.
 	template <class T>
 	[[nodiscard]] consteval const auto& RowOf()
 	{
-		constexpr auto index = detail::IndexOf<T>();
+		constexpr auto index = RE::TableIndexOf<T, kRows>();
 		static_assert(index < kRowCount, "this class has no row in the form-type table");
 		return std::get<index>(kRows);
 	}
@@ -143,27 +126,24 @@ namespace FormTypes
 	template <class T>
 	inline constexpr DispatchKind kDispatchOf = RowOf<T>().dispatch;
 
-	template <class T>
-	inline constexpr std::int32_t kSectionOf = static_cast<std::int32_t>(T::FORMTYPE);
-
-	// The predicate of VisitSection that takes every form-type section.
+	// The predicate of VisitSectionOf that takes every form-type section.
 	constexpr bool AnyDispatch(DispatchKind) noexcept
 	{
 		return true;
 	}
 
-	// Calls a_visit.template operator()<Form>() for the class whose section is a_section and whose
+	// Calls a_visit.template operator()<Form>() for the class of a_type if it has a section and its
 	// dispatch kind passes Accept (a constexpr predicate, so only accepted classes are instantiated).
-	// False when there is none: a number that is no form-type row never reaches a form class.
+	// False when there is none: a type that is no section row never reaches a form class.
 	template <auto Accept, class Visitor>
-	bool VisitSection(std::int32_t a_section, Visitor&& a_visit)
+	bool VisitSectionOf(RE::FormType a_type, Visitor&& a_visit)
 	{
 		bool visited = false;
 		ForEachRow([&]<std::size_t I>() {
 			using Form = FormOfRow<I>;
 			constexpr auto& row = std::get<I>(kRows);
 			if constexpr (row.HasSection() && Accept(row.dispatch)) {
-				if (!visited && a_section == kSectionOf<Form>) {
+				if (!visited && a_type == Form::FORMTYPE) {
 					visited = true;
 					a_visit.template operator()<Form>();
 				}
@@ -172,20 +152,12 @@ namespace FormTypes
 		return visited;
 	}
 
+	// The names and signatures are the platform's, sound there; here each form type has one row.
 	consteval bool RowsAreSound()
 	{
 		bool sound = true;
-		ForEachRow([&]<std::size_t I>() {
-			constexpr auto& row = std::get<I>(kRows);
-			sound = sound && !row.name.empty() && row.signature.size() == 4;
-			ForEachRow([&]<std::size_t J>() {
-				if constexpr (J > I) {
-					constexpr auto& other = std::get<J>(kRows);
-					sound = sound && row.type != other.type && row.name != other.name && row.signature != other.signature;
-				}
-			});
-		});
+		ForEachRow([&]<std::size_t I>() { sound = sound && RE::TableIndexOf<FormOfRow<I>, kRows>() == I; });
 		return sound;
 	}
-	static_assert(RowsAreSound(), "each form type, name and signature stands in one row");
+	static_assert(RowsAreSound(), "each form type stands in one row");
 } // namespace FormTypes

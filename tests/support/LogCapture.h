@@ -10,7 +10,7 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
-#include "core/INI.h"
+#include "foundation/INI.h"
 
 // Helpers for tests that link the plugin's code directly.
 namespace vtest

@@ -17,8 +17,8 @@
 
 #include <RE/Forms.h>
 
-#include "core/INI.h"
-#include "input/filters/CustomFilters.h"
+#include "foundation/INI.h"
+#include "stages/filters/CustomFilters.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 
@@ -127,7 +127,7 @@ namespace listtest
 		// A custom filter of the file being run, as a [Filters] line would leave it.
 		void AddFilter(std::string a_name, const std::vector<std::string>& a_forms, std::int32_t a_section)
 		{
-			Input::CustomFilters::Filter filter{ std::move(a_name), {}, a_section };
+			Input::CustomFilters::Filter filter{ std::move(a_name), {}, static_cast<Input::Section>(a_section) };
 			for (const auto& name : a_forms) {
 				filter.forms.push_back(Form(name));
 			}

@@ -17,11 +17,11 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "input/filters/CustomFilters.h"
-#include "input/lists/AttachParents.h"
-#include "input/lists/StagedAVMData.h"
-#include "input/lists/StagedArrays.h"
-#include "input/lists/StagedLeveledLists.h"
+#include "stages/filters/CustomFilters.h"
+#include "stages/lists/AttachParents.h"
+#include "stages/lists/StagedAVMData.h"
+#include "stages/lists/StagedArrays.h"
+#include "stages/lists/StagedLeveledLists.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 
@@ -151,14 +151,9 @@ namespace vtest
 		}
 
 		// An AVM entry holding its own references on the two texts.
-		static RE::AVMData::Entry NewEntry(const char* a_name, const char* a_path, std::uint8_t a_red = 0)
+		static Input::AVMData::StagedEntry NewEntry(const char* a_name, const char* a_path, std::uint8_t a_red = 0)
 		{
-			RE::AVMData::Entry entry{};
-			RE::GameFixedStringSet(entry.name, a_name, 0);
-			RE::GameFixedStringSet(entry.texturePath, a_path, 0);
-			entry.color = { a_red, 0, 0, 255 };
-			entry.intensity = 64;
-			return entry;
+			return { Input::PooledString(a_name), Input::PooledString(a_path), { a_red, 0, 0, 255 }, 64 };
 		}
 
 		[[nodiscard]] sim::Game&                      game() { return _game.game(); }

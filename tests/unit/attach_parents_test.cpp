@@ -45,8 +45,8 @@ namespace
 		// weapons. The end of the pass empties them.
 		void MakeFilters()
 		{
-			Input::CustomFilters::vFilters.push_back({ "Slots", { Keyword("KwD"), Keyword("KwA") }, 4 });
-			Input::CustomFilters::vFilters.push_back({ "Guns", { &Rifle() }, 48 });
+			Input::CustomFilters::vFilters.push_back({ "Slots", { Keyword("KwD"), Keyword("KwA") }, Input::SectionOf(RE::FormType::Keyword) });
+			Input::CustomFilters::vFilters.push_back({ "Guns", { &Rifle() }, Input::kSectionOf<RE::TESObjectWEAP> });
 		}
 
 		template <class T>

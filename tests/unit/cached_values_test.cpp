@@ -15,15 +15,15 @@
 
 #include <RE/Forms.h>
 
-#include "core/CachedValues.h"
-#include "core/FormLookup.h"
-#include "core/Values.h"
+#include "foundation/CachedValues.h"
+#include "foundation/FormLookup.h"
+#include "foundation/Values.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 
 namespace
 {
-	using Value = Input::TempModifierAlt::Value;
+	using Value = Input::CachedModifier::Value;
 
 	constexpr std::uint8_t kFailed = Value::kConversionTried;
 	constexpr std::uint8_t kCached = Value::kConversionTried | Value::kCacheValid;

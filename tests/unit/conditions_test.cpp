@@ -14,11 +14,11 @@
 #include <RE/Forms.h>
 #include <RE/GameServices.h>
 
-#include "core/FormLookup.h"
-#include "input/lists/ConditionForms.h"
-#include "input/lists/ConditionItems.h"
-#include "input/lists/Conditions.h"
-#include "input/lists/StagedArrays.h"
+#include "foundation/FormLookup.h"
+#include "stages/lists/ConditionForms.h"
+#include "stages/lists/ConditionItems.h"
+#include "stages/lists/Conditions.h"
+#include "stages/lists/StagedArrays.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 
@@ -405,8 +405,8 @@ namespace
 
 		const vtest::DebugMode quiet(false); // a line per item walked otherwise
 		EXPECT_FALSE(Condition::AddConditionsToConditionArray(source, "A"));
-		Input::ArrayNonForm::_AddRemoveInsert(&Form<RE::BGSConditionForm>("Source"), "One:0");
-		Input::ArrayNonForm::_AddRemoveInsert(&Form<RE::BGSConditionForm>("Empty"), "Source:100000");
+		Input::ArrayNonForm::ApplyToEntries(&Form<RE::BGSConditionForm>("Source"), "One:0");
+		Input::ArrayNonForm::ApplyToEntries(&Form<RE::BGSConditionForm>("Empty"), "Source:100000");
 		last->next = nullptr;
 
 		EXPECT_EQ(game().Heap().liveBlocks, liveBefore);
@@ -462,7 +462,7 @@ namespace
 			SCOPED_TRACE(c.name);
 			const Json before = ItemsOf(c.target);
 			const auto consoleBefore = Console().size();
-			Input::ArrayNonForm::_AddRemoveInsert(&Form<RE::BGSConditionForm>(c.target), c.value);
+			Input::ArrayNonForm::ApplyToEntries(&Form<RE::BGSConditionForm>(c.target), c.value);
 
 			Json expected = before;
 			for (const int index : c.copied) {
@@ -477,7 +477,7 @@ namespace
 	{
 		const auto sourceItems = Chain(ListOf("Source"));
 		ASSERT_EQ(game().StringReferences("Wrench: the big one"), 1u);
-		Input::ArrayNonForm::_AddRemoveInsert(&Form<RE::BGSConditionForm>("Empty"), "Source:2,Source:1");
+		Input::ArrayNonForm::ApplyToEntries(&Form<RE::BGSConditionForm>("Empty"), "Source:2,Source:1");
 
 		const auto copies = Chain(ListOf("Empty"));
 		ASSERT_EQ(copies.size(), 2u);

@@ -13,11 +13,11 @@
 #include <RE/Forms.h>
 #include <fmt/format.h>
 
-#include "core/INI.h"
-#include "input/debug/Debug.h"
-#include "input/lists/StagedAVMData.h"
-#include "input/lists/StagedArrays.h"
 #include "StagingWorld.h"
+#include "foundation/INI.h"
+#include "stages/debug/Debug.h"
+#include "stages/lists/StagedAVMData.h"
+#include "stages/lists/StagedArrays.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 
@@ -75,9 +75,9 @@ namespace
 
 		auto* const staged = Input::AVMData::GetOrCreateStoredAVMData(&colours);
 		ASSERT_NE(staged, nullptr);
-		RE::AVMData::Entry added = Input::AVMData::CopyEntry(staged->entries.front());
+		Input::AVMData::StagedEntry added = Input::AVMData::CopyEntry(staged->entries.front());
 		added.intensity = 7;
-		staged->entries.push_back(added);
+		staged->entries.push_back(std::move(added));
 		staged->changed = true;
 		Input::ApplyAndClearStoredArrays();
 		ASSERT_NE(colours.entries._first, gameBlock) << "the pass wrote a block of its own";

@@ -12,8 +12,8 @@
 #include <RE/Forms.h>
 #include <REL/Relocation.h>
 
-#include "core/CachedValues.h"
-#include "core/Sections.h"
+#include "foundation/CachedValues.h"
+#include "foundation/Sections.h"
 
 namespace dispatch_test
 {
@@ -43,7 +43,7 @@ namespace Input::ProcessModifiers
 	template <class Value>
 	void ProcessModifier(std::uint32_t a_hash, Value& a_value, dispatch_test::CachedForm* a_form)
 	{
-		if constexpr (std::is_same_v<Value, TempModifierAlt::Value>) {
+		if constexpr (std::is_same_v<Value, CachedModifier::Value>) {
 			dispatch_test::calls.push_back({ a_hash, std::string(a_value.text), a_form->GetFormID() });
 			if (a_hash != HashName("x")) { // "x" converts nothing, as a text or flag modifier would not
 				ApplyMemberNumberMofidier(a_value, a_form->value);
@@ -59,8 +59,8 @@ namespace Input::ProcessModifiers
 	}
 } // namespace Input::ProcessModifiers
 
-#include "core/INI.h"
-#include "input/modifiers/Dispatch.h"
+#include "foundation/INI.h"
+#include "stages/modifiers/Dispatch.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 
@@ -152,7 +152,7 @@ namespace
 		auto                                    forms = std::vector{ MakeForm<dispatch_test::CachedForm>(1), MakeForm<dispatch_test::CachedForm>(2), MakeForm<dispatch_test::CachedForm>(3) };
 		std::vector<dispatch_test::CachedForm*> list{ &forms[0], &forms[1], &forms[2] };
 		std::string_view                        modifiers = "val(+10)|dam(abc)|x(1)|val(+1)";
-		Input::ProcessModifiersForVectorAlt(list, modifiers);
+		Input::ProcessModifiersForFormsCached(list, modifiers);
 
 		const auto val = HashName("val");
 		const auto x = HashName("x");
@@ -174,7 +174,7 @@ namespace
 		auto                                    form = MakeForm<dispatch_test::CachedForm>(7);
 		std::vector<dispatch_test::CachedForm*> list{ &form };
 		std::string_view                        modifiers = "val(2)|val(x)";
-		Input::ProcessModifiersForVectorAlt(list, modifiers);
+		Input::ProcessModifiersForFormsCached(list, modifiers);
 		EXPECT_TRUE(log.Contains(" Testing Modifiers HASH>>" + std::to_string(HashName("val")) + ",Value>>x,form>>00000007")) << log.Text();
 		EXPECT_EQ(log.Text().find("is NOT valid"), std::string::npos) << "the rest of the trace is debug-only";
 	}
@@ -184,7 +184,7 @@ namespace
 		auto                                    forms = std::vector{ MakeForm<dispatch_test::CachedForm>(1), MakeForm<dispatch_test::CachedForm>(2) };
 		std::vector<dispatch_test::CachedForm*> list{ &forms[0], &forms[1] };
 		std::string_view                        modifiers = "val(x)|val(/0)";
-		Input::ProcessModifiersForVectorAlt(list, modifiers);
+		Input::ProcessModifiersForFormsCached(list, modifiers);
 		EXPECT_EQ(calls.size(), 2u);
 		EXPECT_TRUE(log.Contains("No modifiers left after checking first form for them>>val(x)|val(/0)")) << log.Text();
 	}
@@ -195,7 +195,7 @@ namespace
 			auto                                    form = MakeForm<dispatch_test::CachedForm>(1);
 			std::vector<dispatch_test::CachedForm*> list{ &form };
 			std::string_view                        modifiers = text;
-			Input::ProcessModifiersForVectorAlt(list, modifiers);
+			Input::ProcessModifiersForFormsCached(list, modifiers);
 			EXPECT_TRUE(log.Contains("No modifiers found in " + std::string(text))) << text;
 		}
 		EXPECT_TRUE(calls.empty());
@@ -207,7 +207,7 @@ namespace
 		auto                                   forms = std::vector{ MakeForm<dispatch_test::PlainForm>(1), MakeForm<dispatch_test::PlainForm>(2) };
 		std::vector<dispatch_test::PlainForm*> list{ &forms[0], &forms[1] };
 		std::string_view                       modifiers = "val(abc)|val(+1)|";
-		Input::ProcessModifiersForVectorAlt(list, modifiers);
+		Input::ProcessModifiersForFormsCached(list, modifiers);
 		const auto val = HashName("val");
 		EXPECT_EQ(calls, (std::vector<Call>{ { val, "abc", 1 }, { val, "+1", 1 }, { val, "abc", 2 }, { val, "+1", 2 } }));
 	}
@@ -217,7 +217,7 @@ namespace
 		auto                                   forms = std::vector{ MakeForm<dispatch_test::PlainForm>(1), MakeForm<dispatch_test::PlainForm>(2) };
 		std::vector<dispatch_test::PlainForm*> list{ &forms[0], &forms[1] };
 		std::string_view                       modifiers = "a(1)|b(2)";
-		Input::ProcessModifiersForVector(list, modifiers);
+		Input::ProcessModifiersForPerks(list, modifiers);
 		const auto a = HashName("a");
 		const auto b = HashName("b");
 		EXPECT_EQ(calls, (std::vector<Call>{ { a, "1", 1 }, { b, "2", 1 }, { a, "1", 2 }, { b, "2", 2 } }));

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "input/lists/EntryLists.h"
+#include "stages/lists/EntryLists.h"
 #include "unit/ListWorld.h"
 
 namespace
@@ -39,13 +39,13 @@ namespace
 	{
 		switch (a_op) {
 		case Op::Add:
-			return NonForm::_AddRemoveInsert(a_list, a_value, NonForm::Add, a_parser);
+			return NonForm::ApplyToEntries(a_list, a_value, NonForm::Add, a_parser);
 		case Op::Remove:
-			return NonForm::_AddRemoveInsert(a_list, a_value, NonForm::Remove, a_parser);
+			return NonForm::ApplyToEntries(a_list, a_value, NonForm::Remove, a_parser);
 		case Op::Replace:
-			return NonForm::_ReplaceInArray(a_list, a_value, NonForm::Replace, a_parser);
+			return NonForm::ReplaceEntries(a_list, a_value, NonForm::Replace, a_parser);
 		case Op::Clear:
-			return NonForm::_Clear(a_list);
+			return NonForm::ClearEntries(a_list);
 		case Op::Insert:
 			FAIL() << "only quest-node entries are inserted";
 		}
@@ -194,7 +194,7 @@ namespace
 		[](ListWorld& a_world) { return RenderList(QuestEntries(a_world), [&](const BGSStoryManagerQuestNode::QuestEntry& a_entry) { return fmt::format("{}:{}", a_world.Name(a_entry.quest), FloatText(a_entry.hours)); }); },
 		[](ListWorld& a_world, Op a_op, std::string_view a_value) {
 			if (a_op == Op::Insert) {
-				NonForm::_AddRemoveInsert(QuestEntries(a_world), a_value, NonForm::Insert, Input::StoryManagerQuestNode::GetFromString<true>);
+				NonForm::ApplyToEntries(QuestEntries(a_world), a_value, NonForm::Insert, Input::StoryManagerQuestNode::GetFromString<true>);
 			} else {
 				ApplyEntryOp(QuestEntries(a_world), a_op, a_value, Input::StoryManagerQuestNode::GetFromString<false>);
 			}
@@ -583,7 +583,7 @@ namespace
 		EXPECT_TRUE(listtest::BytesOutsideFieldsAreZero(property, { { 0, 1 }, { 8, 20 } }));
 		const auto insert = Input::StoryManagerQuestNode::GetFromString<true>("QuestA:1_7");
 		ASSERT_TRUE(insert.valid);
-		EXPECT_EQ(insert.Data.position, 7u);
+		EXPECT_EQ(insert.data.position, 7u);
 		EXPECT_TRUE(listtest::BytesOutsideFieldsAreZero(insert, { { 0, 1 }, { 8, 12 }, { 32, 4 } }));
 		const auto refused = Input::ContainerItem::GetFromString<false>("ItemX:x");
 		EXPECT_FALSE(refused.valid);
@@ -595,17 +595,17 @@ namespace
 		ListWorld  world(Holder("NPC", {}));
 		const auto faction = Input::Factions::GetFromString<false>("FactA:200");
 		ASSERT_TRUE(faction.valid);
-		EXPECT_EQ(faction.Data.faction, world.Form("FactA"));
-		EXPECT_EQ(static_cast<std::uint8_t>(faction.Data.rank), 200);
+		EXPECT_EQ(faction.data.faction, world.Form("FactA"));
+		EXPECT_EQ(static_cast<std::uint8_t>(faction.data.rank), 200);
 		const auto item = Input::ContainerItem::GetFromString<false>("ItemX:-3");
-		EXPECT_EQ(item.Data.count, -3);
-		EXPECT_EQ(item.Data.itemExtra, nullptr);
+		EXPECT_EQ(item.data.count, -3);
+		EXPECT_EQ(item.data.itemExtra, nullptr);
 		const auto include = Input::ObjectModification::GetFromString<false>("ModA:-2:0:5");
-		EXPECT_EQ(include.Data.level, -2);
-		EXPECT_EQ(include.Data.flags, 2);
+		EXPECT_EQ(include.data.level, -2);
+		EXPECT_EQ(include.data.flags, 2);
 		const auto tuple = Input::TUPLE::GetFromString<false>("ItemY:4294967295");
-		EXPECT_EQ(tuple.Data.third.i, 4294967295u);
-		EXPECT_EQ(tuple.Data.second, nullptr);
+		EXPECT_EQ(tuple.data.third.i, 4294967295u);
+		EXPECT_EQ(tuple.data.second, nullptr);
 
 		const auto id = [&](const char* a_name) { return world.Form(a_name)->GetFormID(); };
 		EXPECT_TRUE(InOrder(world.LogText(), {
@@ -650,14 +650,14 @@ namespace
 	LowerCaseEntry ParseLowerCase(std::string_view a_entry)
 	{
 		const auto parsed = Input::PerkRankData::GetFromString<false>(a_entry);
-		return { parsed.valid, parsed.Data };
+		return { parsed.valid, parsed.data };
 	}
 
 	TEST(EntryListFrame, AnEntryWhoseElementIsNamedDataInLowerCase)
 	{
 		ListWorld world(Holder("NPC", { { "perks", ListJson(kPerks, "PerkA:1") } }));
-		NonForm::_AddRemoveInsert(Npc(world).perks, "PerkB:2,x", NonForm::Add, ParseLowerCase);
-		NonForm::_ReplaceInArray(Npc(world).perks, "PerkA:1,PerkA:3", NonForm::Replace, ParseLowerCase);
+		NonForm::ApplyToEntries(Npc(world).perks, "PerkB:2,x", NonForm::Add, ParseLowerCase);
+		NonForm::ReplaceEntries(Npc(world).perks, "PerkA:1,PerkA:3", NonForm::Replace, ParseLowerCase);
 		EXPECT_EQ(kPerks.render(world), "PerkA:3,PerkB:2");
 	}
 

@@ -14,10 +14,10 @@
 
 #include <fmt/format.h>
 
-#include "core/INI.h"
-#include "core/Lines.h"
-#include "core/Sections.h"
-#include "input/modifiers/Flags.h"
+#include "driver/Lines.h"
+#include "foundation/Flags.h"
+#include "foundation/INI.h"
+#include "foundation/NameHash.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 
@@ -161,7 +161,7 @@ namespace
 	class FlagTables : public testing::TestWithParam<FlagTableCase>
 	{
 	protected:
-		void SetUp() override { Input::CurrentFile = nullptr; }
+		void SetUp() override { Input::CurrentFileName = nullptr; }
 
 		// What a piece of work put on the console and in the log, without the walk's trace lines.
 		template <class Work>

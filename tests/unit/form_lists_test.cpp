@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "input/lists/FormLists.h"
+#include "stages/lists/FormLists.h"
 #include "unit/ListWorld.h"
 
 namespace
@@ -18,6 +18,11 @@ namespace
 	using listtest::ListWorld;
 	using listtest::NotFound;
 	using listtest::Report;
+
+	constexpr RE::FormType Type(int a_number) noexcept
+	{
+		return static_cast<RE::FormType>(a_number);
+	}
 
 	enum class Op
 	{
@@ -113,11 +118,11 @@ namespace
 		using namespace Input::Array;
 		switch (a_op) {
 		case Op::Add:
-			return AddRemoveInArray(a_list, a_value, PushToArray, 15);
+			return AddRemoveInArray(a_list, a_value, PushToArray, Type(15));
 		case Op::Remove:
-			return AddRemoveInArray(a_list, a_value, RemoveFromArray, 15);
+			return AddRemoveInArray(a_list, a_value, RemoveFromArray, Type(15));
 		case Op::Replace:
-			return ReplaceFormInArray(a_list, a_value, 15);
+			return ReplaceFormInArray(a_list, a_value, Type(15));
 		}
 	}
 
@@ -126,11 +131,11 @@ namespace
 		using namespace Input::Array;
 		switch (a_op) {
 		case Op::Add:
-			return AddRemoveInArray(a_list, a_value, PushToArray, 190, 189);
+			return AddRemoveInArray(a_list, a_value, PushToArray, Type(190), Type(189));
 		case Op::Remove:
-			return AddRemoveInArray(a_list, a_value, RemoveFromArray, 190, 189);
+			return AddRemoveInArray(a_list, a_value, RemoveFromArray, Type(190), Type(189));
 		case Op::Replace:
-			return ReplaceFormInArray(a_list, a_value, 190, 189);
+			return ReplaceFormInArray(a_list, a_value, Type(190), Type(189));
 		}
 	}
 
@@ -358,8 +363,8 @@ namespace
 		world.AddFilter("Parts", { "HpB", "HpA" }, 15);
 		world.AddFilter("Words", { "KwA" }, 4);
 
-		Input::Array::AddRemoveInArray(headParts, "^Parts", Input::Array::PushToArray, 15);
-		Input::Array::AddRemoveInArray(headParts, "^Words", Input::Array::PushToArray, 15);
+		Input::Array::AddRemoveInArray(headParts, "^Parts", Input::Array::PushToArray, Type(15));
+		Input::Array::AddRemoveInArray(headParts, "^Words", Input::Array::PushToArray, Type(15));
 		EXPECT_EQ(Rendered(world, headParts), "HpB,HpA");
 		EXPECT_EQ(world.Console(), (std::vector<std::string>{
 									   Report("Cannot accept filter forms for current section 15. Section in filters>>4"),
@@ -395,13 +400,13 @@ namespace
 		world.AddFilter("Nodes", { "BranchC", "NodeB" }, 189);
 		world.AddFilter("Words", { "KwA" }, 4);
 
-		Input::Array::AddRemoveInArray(nodes, "^Nodes", Input::Array::PushToArray, 190, 189);
+		Input::Array::AddRemoveInArray(nodes, "^Nodes", Input::Array::PushToArray, Type(190), Type(189));
 		EXPECT_EQ(Rendered(world, nodes), "NodeA,BranchC,NodeB");
-		Input::Array::AddRemoveInArray(nodes, "^Nodes", Input::Array::RemoveFromArray, 190, 189);
+		Input::Array::AddRemoveInArray(nodes, "^Nodes", Input::Array::RemoveFromArray, Type(190), Type(189));
 		EXPECT_EQ(Rendered(world, nodes), "NodeA");
 		EXPECT_TRUE(world.Console().empty());
 
-		Input::Array::AddRemoveInArray(nodes, "^Words", Input::Array::PushToArray, 190, 189);
+		Input::Array::AddRemoveInArray(nodes, "^Words", Input::Array::PushToArray, Type(190), Type(189));
 		EXPECT_EQ(Rendered(world, nodes), "NodeA");
 		EXPECT_EQ(world.Console(), (std::vector<std::string>{
 									   Report("Cannot accept filter forms for current section. No filters with allowed sections."),

@@ -10,9 +10,9 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "core/FormLookup.h"
-#include "core/INI.h"
-#include "core/Sections.h"
+#include "foundation/FormLookup.h"
+#include "foundation/INI.h"
+#include "foundation/Sections.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 
@@ -173,74 +173,75 @@ namespace
 		std::string_view report; // the console line, empty for none
 	};
 
-	template <bool AllowNone, class Category>
-	CheckedLookup Checking(Category a_category)
+	using Input::NoForm;
+
+	CheckedLookup Checking(NoForm a_noForm, std::optional<RE::FormType> a_type)
 	{
-		return [=](std::string_view a_text) { return Input::GetFormFromStringAndCheckForCategory<AllowNone, Category>(a_text, a_category); };
+		return [=](std::string_view a_text) { return Input::LookUpForm(a_text, a_noForm, a_type); };
 	}
 
-	template <bool AllowNone>
-	CheckedLookup EitherOf(unsigned char a_first, unsigned char a_second)
+	CheckedLookup Checking(NoForm a_noForm, int a_type)
+	{
+		return Checking(a_noForm, static_cast<RE::FormType>(a_type));
+	}
+
+	// A section's lookup: its form type, any type for the pseudo-sections.
+	CheckedLookup InSection(NoForm a_noForm, Input::Section a_section)
+	{
+		return Checking(a_noForm, Input::FormTypeOf(a_section));
+	}
+
+	CheckedLookup EitherOf(NoForm a_noForm, int a_first, int a_second)
 	{
 		return [=](std::string_view a_text) {
-			return Input::GetFormFromStringAndCheckForCategory<AllowNone, unsigned char, unsigned char>(a_text, a_first, a_second);
+			return Input::LookUpForm(a_text, a_noForm, static_cast<RE::FormType>(a_first), static_cast<RE::FormType>(a_second));
 		};
 	}
 
-	template <bool AllowNone>
-	CheckedLookup Unchecked()
+	CheckedLookup Unchecked(NoForm a_noForm)
 	{
-		return [](std::string_view a_text) { return Input::GetFormFromStringAndDontCheckForCategory<AllowNone>(a_text); };
+		return Checking(a_noForm, Input::kAnyFormType);
 	}
 
 	constexpr std::string_view kNoneRefused = "ERROR - NULL form is not allowed in this case.";
 
 	std::vector<CheckedCase> CheckedCases()
 	{
-		using Input::Sections;
-		using uchar = unsigned char;
-		const auto section = [](int a_id) { return static_cast<Sections>(a_id); };
+		using Input::Section;
+		constexpr auto refused = NoForm::kRefused;
+		constexpr auto allowed = NoForm::kAllowed;
+		const auto     section = [](int a_id) { return static_cast<Section>(a_id); };
 		return {
-			{ "<false,int>", Checking<false>(48), "Rifle", true, "Rifle", "" },
-			{ "<false,int>", Checking<false>(48), "Starfield.esm~1234", true, "Rifle", "" },
-			{ "<false,int>", Checking<false>(49), "Rifle", false, "Rifle", "ERROR - Found form <Rifle> type 48 is not equal to category it should be in in>>49" },
-			{ "<false,int>", Checking<false>(48), "Bullet", false, "Bullet", "ERROR - Found form <Bullet> type 49 is not equal to category it should be in in>>48" },
-			{ "<false,int>", Checking<false>(255), "Rifle", true, "Rifle", "" },
-			{ "<false,int>", Checking<false>(304), "Rifle", true, "Rifle", "" },
-			{ "<false,int>", Checking<false>(511), "Bullet", true, "Bullet", "" },
-			{ "<false,int>", Checking<false>(305), "Rifle", false, "Rifle", "ERROR - Found form <Rifle> type 48 is not equal to category it should be in in>>305" },
-			{ "<false,int>", Checking<false>(48), "~", false, "", kNoneRefused },
-			{ "<false,int>", Checking<false>(48), "Nope", false, "", "" },
-			{ "<true,int>", Checking<true>(48), "~", true, "", "" },
-			{ "<true,int>", Checking<true>(48), "Rifle", true, "Rifle", "" },
-			{ "<true,int>", Checking<true>(49), "Rifle", false, "Rifle", "ERROR - Found form <Rifle> type 48 is not equal to category it should be in in>>49" },
-			{ "<true,int>", Checking<true>(48), "~~", false, "", "" },
-			{ "<false,uchar>", Checking<false>(uchar{ 48 }), "Rifle", true, "Rifle", "" },
-			{ "<false,uchar>", Checking<false>(uchar{ 255 }), "Wrench", true, "Wrench", "" },
-			{ "<false,uchar>", Checking<false>(uchar{ 73 }), "Wrench", false, "Wrench", "ERROR - Found form <Wrench> type 40 is not equal to category it should be in in>>73" },
-			{ "<false,uchar>", Checking<false>(uchar{ 48 }), "~", false, "", kNoneRefused },
-			{ "<true,uchar>", Checking<true>(uchar{ 48 }), "~", true, "", "" },
-			{ "<true,uchar>", Checking<true>(uchar{ 49 }), "Bullet", true, "Bullet", "" },
-			{ "<true,uchar>", Checking<true>(uchar{ 48 }), "Bullet", false, "Bullet", "ERROR - Found form <Bullet> type 49 is not equal to category it should be in in>>48" },
-			{ "<false,Sections>", Checking<false>(section(48)), "Rifle", true, "Rifle", "" },
-			{ "<false,Sections>", Checking<false>(Sections::kDebug), "Bullet", true, "Bullet", "" },
-			{ "<false,Sections>", Checking<false>(section(304)), "Rifle", true, "Rifle", "" },
-			{ "<false,Sections>", Checking<false>(section(49)), "Rifle", false, "Rifle", "ERROR - Found form <Rifle> type 48 is not equal to category it should be in in>>49" },
-			{ "<false,Sections>", Checking<false>(section(48)), "~", false, "", kNoneRefused },
-			{ "<true,Sections>", Checking<true>(section(48)), "~", true, "", "" },
-			{ "<true,Sections>", Checking<true>(section(40)), "Mod A.esp~800", true, "Wrench", "" },
-			{ "<true,Sections>", Checking<true>(section(41)), "Wrench", false, "Wrench", "ERROR - Found form <Wrench> type 40 is not equal to category it should be in in>>41" },
-			{ "<false,uchar,uchar>", EitherOf<false>(190, 189), "Content", true, "Content", "" },
-			{ "<false,uchar,uchar>", EitherOf<false>(190, 189), "Branch", true, "Branch", "" },
-			{ "<false,uchar,uchar>", EitherOf<false>(190, 189), "Rifle", false, "Rifle", "ERROR - Found form <Rifle> type 48 is not equal to any categories supported for this values." },
-			{ "<false,uchar,uchar>", EitherOf<false>(190, 189), "~", false, "", kNoneRefused },
-			{ "<false,uchar,uchar>", EitherOf<false>(190, 189), "Nope", false, "", "" },
-			{ "<false>", Unchecked<false>(), "Rifle", true, "Rifle", "" },
-			{ "<false>", Unchecked<false>(), "Wrench", true, "Wrench", "" },
-			{ "<false>", Unchecked<false>(), "~", false, "", kNoneRefused },
-			{ "<false>", Unchecked<false>(), "Nope", false, "", "" },
-			{ "<true>", Unchecked<true>(), "~", true, "", "" },
-			{ "<true>", Unchecked<true>(), "Second.esm~ABC", true, "ModRifle", "" },
+			{ "refused, type", Checking(refused, 48), "Rifle", true, "Rifle", "" },
+			{ "refused, type", Checking(refused, 48), "Starfield.esm~1234", true, "Rifle", "" },
+			{ "refused, type", Checking(refused, 49), "Rifle", false, "Rifle", "ERROR - Found form <Rifle> type 48 is not equal to category it should be in in>>49" },
+			{ "refused, type", Checking(refused, 48), "Bullet", false, "Bullet", "ERROR - Found form <Bullet> type 49 is not equal to category it should be in in>>48" },
+			{ "refused, type", Checking(refused, 73), "Wrench", false, "Wrench", "ERROR - Found form <Wrench> type 40 is not equal to category it should be in in>>73" },
+			{ "refused, type", Checking(refused, 48), "~", false, "", kNoneRefused },
+			{ "refused, type", Checking(refused, 48), "Nope", false, "", "" },
+			{ "allowed, type", Checking(allowed, 48), "~", true, "", "" },
+			{ "allowed, type", Checking(allowed, 48), "Rifle", true, "Rifle", "" },
+			{ "allowed, type", Checking(allowed, 49), "Bullet", true, "Bullet", "" },
+			{ "allowed, type", Checking(allowed, 49), "Rifle", false, "Rifle", "ERROR - Found form <Rifle> type 48 is not equal to category it should be in in>>49" },
+			{ "allowed, type", Checking(allowed, 48), "~~", false, "", "" },
+			{ "refused, section", InSection(refused, section(48)), "Rifle", true, "Rifle", "" },
+			{ "refused, section", InSection(refused, Section::kDebug), "Bullet", true, "Bullet", "" },
+			{ "refused, section", InSection(refused, section(49)), "Rifle", false, "Rifle", "ERROR - Found form <Rifle> type 48 is not equal to category it should be in in>>49" },
+			{ "refused, section", InSection(refused, section(48)), "~", false, "", kNoneRefused },
+			{ "allowed, section", InSection(allowed, section(48)), "~", true, "", "" },
+			{ "allowed, section", InSection(allowed, section(40)), "Mod A.esp~800", true, "Wrench", "" },
+			{ "allowed, section", InSection(allowed, section(41)), "Wrench", false, "Wrench", "ERROR - Found form <Wrench> type 40 is not equal to category it should be in in>>41" },
+			{ "refused, two types", EitherOf(refused, 190, 189), "Content", true, "Content", "" },
+			{ "refused, two types", EitherOf(refused, 190, 189), "Branch", true, "Branch", "" },
+			{ "refused, two types", EitherOf(refused, 190, 189), "Rifle", false, "Rifle", "ERROR - Found form <Rifle> type 48 is not equal to any categories supported for this values." },
+			{ "refused, two types", EitherOf(refused, 190, 189), "~", false, "", kNoneRefused },
+			{ "refused, two types", EitherOf(refused, 190, 189), "Nope", false, "", "" },
+			{ "refused, any type", Unchecked(refused), "Rifle", true, "Rifle", "" },
+			{ "refused, any type", Unchecked(refused), "Wrench", true, "Wrench", "" },
+			{ "refused, any type", Unchecked(refused), "~", false, "", kNoneRefused },
+			{ "refused, any type", Unchecked(refused), "Nope", false, "", "" },
+			{ "allowed, any type", Unchecked(allowed), "~", true, "", "" },
+			{ "allowed, any type", Unchecked(allowed), "Second.esm~ABC", true, "ModRifle", "" },
 		};
 	}
 
@@ -272,8 +273,8 @@ namespace
 	TEST_F(FormLookupTest, MissingFormsAreReportedOnlyWhenAskedFor)
 	{
 		INI::bShowWarningsIfFormNotBuilt = true;
-		EXPECT_FALSE((Input::GetFormFromStringAndCheckForCategory<true, int>("Nope", 48).ok));
-		EXPECT_FALSE(Input::GetFormFromStringAndDontCheckForCategory<false>("Starfield.esm~999999").ok);
+		EXPECT_FALSE(Input::LookUpForm("Nope", NoForm::kAllowed, RE::FormType::Weapon).ok);
+		EXPECT_FALSE(Input::LookUpForm("Starfield.esm~999999", NoForm::kRefused, Input::kAnyFormType).ok);
 		EXPECT_EQ(Console(), (std::vector<std::string>{
 								 "ERROR - Cannot find specified form from line>>Nope",
 								 "ERROR - Cannot find specified form from line>>Starfield.esm~999999",

@@ -14,12 +14,12 @@
 
 #include <FormTypeTable.h>
 
-#include "core/INI.h"
-#include "core/Lines.h"
-#include "input/debug/Debug.h"
-#include "input/filters/CustomFilters.h"
-#include "input/filters/Filters.h"
-#include "input/lists/Conditions.h"
+#include "driver/Lines.h"
+#include "foundation/INI.h"
+#include "stages/debug/Debug.h"
+#include "stages/filters/CustomFilters.h"
+#include "stages/filters/Filters.h"
+#include "stages/lists/Conditions.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 
@@ -116,9 +116,9 @@ namespace
 			SCOPED_TRACE(row.type);
 			const auto       seen = Console().size();
 			auto             forms = Pair(row.type);
-			int              section = row.section;
+			auto             section = static_cast<Input::Section>(row.section);
 			std::string_view modifiers = "a(1)|b(2)";
-			Input::_ProcessModifiersForVectorHelper(section, forms, modifiers);
+			Input::DispatchModifiersToForms(section, forms, modifiers);
 			// Form by form: both modifiers reach the first form before the second is touched.
 			const std::vector<std::string> expected{ UnknownOn(row.signature, forms[0]), UnknownOn(row.signature, forms[0]),
 													 UnknownOn(row.signature, forms[1]), UnknownOn(row.signature, forms[1]) };
@@ -137,9 +137,9 @@ namespace
 		for (const Case c : { Case{ 74, "Multiple references processing is not supported in this verson!" }, Case{ 255, "Current section is undefined>>255" },
 							  Case{ 300, "Current section is undefined>>300" }, Case{ 4, "Current section is undefined>>4" } }) {
 			std::vector<RE::TESForm*> forms{ Form("Ref1") };
-			int                       section = c.section;
+			auto                      section = static_cast<Input::Section>(c.section);
 			std::string_view          modifiers = "a(1)";
-			Input::_ProcessModifiersForVectorHelper(section, forms, modifiers);
+			Input::DispatchModifiersToForms(section, forms, modifiers);
 			EXPECT_EQ(Console().back(), std::string("ERROR - ") + c.report) << "reported outside a file run";
 			EXPECT_TRUE(Logged(c.report));
 		}
@@ -148,9 +148,9 @@ namespace
 	TEST_F(ListDispatch, FormsOfAnotherTypeAreNeverCast)
 	{
 		std::vector<RE::TESForm*> forms{ Form("Armor1"), Form("Weapon1"), Form("Armor2") };
-		int                       section = 34;
+		auto                      section = static_cast<Input::Section>(34);
 		std::string_view          modifiers = "a(1)";
-		Input::_ProcessModifiersForVectorHelper(section, forms, modifiers);
+		Input::DispatchModifiersToForms(section, forms, modifiers);
 		EXPECT_EQ(Console(), (std::vector<std::string>{ UnknownOn("ARMO", forms[0]), UnknownOn("ARMO", forms[2]) }));
 		EXPECT_TRUE(Logged(fmt::format("Form {:08X} of type 48 is not of the section's type - skipped.", forms[1]->GetFormID())));
 	}
@@ -171,7 +171,7 @@ namespace
 
 		EXPECT_EQ(filter->forms, collected);
 		EXPECT_EQ(filter->forms, Pair("Weapon"));
-		int                       section = 48;
+		auto                      section = static_cast<Input::Section>(48);
 		std::vector<RE::TESForm*> fresh = Input::GetAllLoadedTypeFormsFromLineAndProcessFilters(section, "*");
 		EXPECT_EQ(fresh.size(), 1u) << "a new collection sees the game's array as it is now";
 		weapons.push_back(removed);
@@ -179,17 +179,17 @@ namespace
 
 	TEST_F(ListDispatch, CustomFilterTargetUsesTheFilterOfThatNameAndSection)
 	{
-		Input::CustomFilters::vFilters.push_back({ "Mine", Pair("Weapon"), 48 });
-		Input::CustomFilters::vFilters.push_back({ "Mine ", { Form("Weapon1") }, 48 });
+		Input::CustomFilters::vFilters.push_back({ "Mine", Pair("Weapon"), static_cast<Input::Section>(48) });
+		Input::CustomFilters::vFilters.push_back({ "Mine ", { Form("Weapon1") }, static_cast<Input::Section>(48) });
 
-		int weapons = 48;
+		auto weapons = static_cast<Input::Section>(48);
 		Input::ProcessLine("^Mine|a(1)", weapons);
 		EXPECT_TRUE(Logged("Found filter,forms>>2"));
 		const auto weaponsFilter = Pair("Weapon");
 		EXPECT_EQ(Console(), (std::vector<std::string>{ UnknownOn("WEAP", weaponsFilter[0]), UnknownOn("WEAP", weaponsFilter[1]) }));
 		EXPECT_EQ(Input::CustomFilters::vFilters[0].forms.size(), 2u) << "the filter keeps its forms for later lines";
 
-		int armors = 34;
+		auto armors = static_cast<Input::Section>(34);
 		Input::ProcessLine("^Mine|a(1)", armors);
 		EXPECT_EQ(Console().back(), "ERROR - Cannot accept filter forms for current section 34. Section in filters>>48");
 		Input::ProcessLine("^mine|a(1)", weapons);
@@ -198,7 +198,7 @@ namespace
 
 	TEST_F(ListDispatch, DebugSectionQueuesItsFormOnlyInDebugMode)
 	{
-		int debug = 255;
+		auto debug = static_cast<Input::Section>(255);
 		INI::bDebugMode = false;
 		Input::ProcessLine("Weapon1|x", debug);
 		EXPECT_TRUE(Input::Debug::vForms.empty());
@@ -211,14 +211,14 @@ namespace
 
 	TEST_F(ListDispatch, EveryFileRunStartsWithoutCustomFilters)
 	{
-		Input::CustomFilters::vFilters.push_back({ "Mine", Pair("Weapon"), 48 });
+		Input::CustomFilters::vFilters.push_back({ "Mine", Pair("Weapon"), static_cast<Input::Section>(48) });
 		Input::File file;
 		file.name = "later.txt";
 		file.content = "[Weapon]\n^Mine|a(1)";
 		Input::ProcessFile<false>(file);
 
 		EXPECT_EQ(Console().back(), "ERROR in file later.txt, line 2 - Cannot find a filter with name>>Mine");
-		EXPECT_EQ(Input::CurrentFile, nullptr);
+		EXPECT_EQ(Input::CurrentFileName, nullptr);
 		EXPECT_EQ(file.timesProcessed, 1);
 	}
 

@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Files.h"
-#include "core/FormLookup.h"
-#include "core/GameSettings.h"
-#include "core/INI.h"
-#include "core/Lines.h"
+#include "driver/Files.h"
+#include "driver/Lines.h"
+#include "foundation/FormLookup.h"
+#include "foundation/INI.h"
+#include "stages/settings/GameSettings.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 
@@ -79,7 +79,7 @@ namespace
 
 		EXPECT_TRUE(game.game().Faults().empty()) << game.game().Faults().front();
 		EXPECT_EQ(game.game().Heap().badFrees, 0u);
-		EXPECT_EQ(Input::CurrentFile, nullptr);
+		EXPECT_EQ(Input::CurrentFileName, nullptr);
 		INI::bShowWarningsIfFormNotBuilt = false;
 		Input::vFiles.clear();
 	}

@@ -16,8 +16,8 @@
 #include <SFSE/Interfaces.h>
 #include <SFSE/Log.h>
 
-#include "core/Boundary.h"
-#include "core/Log.h"
+#include "driver/Boundary.h"
+#include "foundation/Log.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 #include "support/Os.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "core/INI.h"
-#include "core/Lines.h"
-#include "core/Log.h"
+#include "driver/Lines.h"
+#include "foundation/INI.h"
+#include "foundation/Log.h"
 #include "support/Harness.h"
 
 namespace
@@ -22,7 +22,7 @@ namespace
 		void TearDown() override
 		{
 			INI::bDebugMode = false;
-			Input::CurrentFile = nullptr;
+			Input::CurrentFileName = nullptr;
 		}
 
 		const std::vector<std::string>& Console() { return game.game().ConsoleLines(); }
@@ -34,7 +34,7 @@ namespace
 	{
 		Input::File file;
 		file.name = "Weapons.txt";
-		Input::CurrentFile = &file;
+		Input::CurrentFileName = &file.name;
 		Input::CurrentLine = 12;
 		Input::ReportError("bad value");
 		ASSERT_EQ(Console().size(), 1u);
@@ -62,7 +62,7 @@ namespace
 		EXPECT_EQ(Console(), (std::vector<std::string>{ "ERROR in file outer.txt, line 2 - Game setting with name fY doesn't exists.",
 														"ERROR in file inner.txt, line 2 - Game setting with name fX doesn't exists.",
 														"ERROR in file outer.txt, line 3 - Game setting with name fZ doesn't exists." }));
-		EXPECT_EQ(Input::CurrentFile, nullptr);
+		EXPECT_EQ(Input::CurrentFileName, nullptr);
 	}
 
 	TEST_F(Reporter, HasNoFileOutsideAFileRun)
@@ -76,7 +76,7 @@ namespace
 	{
 		Input::File file;
 		file.name = "%s%d.txt";
-		Input::CurrentFile = &file;
+		Input::CurrentFileName = &file.name;
 		Input::ReportError("100% %s %d %n");
 		ASSERT_EQ(Console().size(), 1u);
 		EXPECT_EQ(Console()[0], "ERROR in file %s%d.txt, line 0 - 100% %s %d %n");

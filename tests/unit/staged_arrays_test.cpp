@@ -10,11 +10,12 @@
 #include <stdexcept>
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "StagingWorld.h"
-#include "core/MyHooks.h"
-#include "core/SharedState.h"
+#include "driver/MyHooks.h"
+#include "driver/SharedState.h"
 
 namespace
 {
@@ -23,6 +24,25 @@ namespace
 	using Input::RestoreOldEnries;
 	using Input::vOldEntries;
 	using RE::TESObjectWEAP;
+
+	// The start of the array a write replaced, and the plugin's block the write put there, of any kind.
+	const void* ReplacedStart(const Input::RestoreRecord& a_record)
+	{
+		return std::visit(
+			[](const auto& a_kind) -> const void* {
+				if constexpr (requires { a_kind.old._first; }) {
+					return a_kind.old._first;
+				} else {
+					return a_kind.oldEntries;
+				}
+			},
+			a_record);
+	}
+
+	const void* OwnBlock(const Input::RestoreRecord& a_record)
+	{
+		return std::visit([](const auto& a_kind) -> const void* { return a_kind.ownBlock; }, a_record);
+	}
 
 	class Staging : public vtest::StagingWorld
 	{
@@ -152,7 +172,6 @@ namespace
 			},
 			[&] {
 				auto* avm = Input::AVMData::GetOrCreateStoredAVMData(&Colours());
-				Input::AVMData::ReleaseEntry(avm->entries.front());
 				avm->entries.erase(avm->entries.begin());
 				avm->changed = true;
 				APPR::ClearArray(&Rifle()); // written as three null pointers
@@ -171,9 +190,9 @@ namespace
 		}
 		// Each write replaced what the write before it put there.
 		for (std::size_t index = 2; index < vOldEntries.size(); ++index) {
-			EXPECT_EQ(vOldEntries[index].saved1, reinterpret_cast<std::uintptr_t>(vOldEntries[index - 2].ownBlock)) << index;
+			EXPECT_EQ(ReplacedStart(vOldEntries[index]), OwnBlock(vOldEntries[index - 2])) << index;
 		}
-		EXPECT_EQ(vOldEntries[3].ownBlock, nullptr) << "the emptied list has no block of its own";
+		EXPECT_EQ(OwnBlock(vOldEntries[3]), nullptr) << "the emptied list has no block of its own";
 		EXPECT_EQ(Rifle().attachParents.size(), 1u);
 		EXPECT_EQ(Colours().entries.size(), 2u);
 		EXPECT_EQ(Colours().entries.begin()[1].color.red, 99);
@@ -201,9 +220,6 @@ namespace
 		loot->entries.clear();
 		loot->changed = true;
 		auto* const avm = Input::AVMData::GetOrCreateStoredAVMData(&Colours());
-		for (auto& entry : avm->entries) {
-			Input::AVMData::ReleaseEntry(entry);
-		}
 		avm->entries.clear();
 		avm->changed = true;
 		ApplyAndClearStoredArrays();
@@ -218,7 +234,7 @@ namespace
 		EXPECT_EQ(Colours().entries.size(), 2u) << "an emptied AVM list is not written";
 		EXPECT_TRUE(_log.Contains("---------------Entries are empty after all changes - cannot apply."));
 		ASSERT_EQ(vOldEntries.size(), 3u) << "both weapons and the leveled list";
-		EXPECT_EQ(vOldEntries[0].ownBlock, nullptr);
+		EXPECT_EQ(OwnBlock(vOldEntries[0]), nullptr);
 		EXPECT_EQ(LiveBlocks(), blocks + 1) << "only the leveled list's block";
 		ExpectGameBlocksLive();
 
@@ -245,7 +261,7 @@ namespace
 		EXPECT_EQ(Loot().leveledList.numEntries, 0);
 		EXPECT_EQ(Loot().leveledList.entries, entries) << "the game's array stays in place";
 		ASSERT_EQ(vOldEntries.size(), 1u);
-		EXPECT_EQ(vOldEntries[0].ownBlock, nullptr) << "nothing for the restore to free";
+		EXPECT_EQ(OwnBlock(vOldEntries[0]), nullptr) << "nothing for the restore to free";
 		EXPECT_TRUE(std::ranges::none_of(Console(), [](const std::string& a_line) { return a_line.starts_with("ERROR"); }));
 
 		RestoreOldEnries();

@@ -11,7 +11,7 @@
 
 #include <RE/GameServices.h>
 
-#include "core/Values.h"
+#include "foundation/Values.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
 
@@ -183,13 +183,6 @@ namespace
 			{ "0.0", 0.0, kNoError },
 		};
 		CheckConversions<double>(kDouble);
-	}
-
-	TEST(NumberFromText, TypeTagFormConvertsTheSame)
-	{
-		EXPECT_EQ(GetNumberFromString(short{}, "-12").value, -12);
-		EXPECT_FALSE(GetNumberFromString(static_cast<unsigned short>(0), "-12").ok);
-		EXPECT_EQ(GetNumberFromString(0.0f, "1.5").value, 1.5f);
 	}
 
 	TEST(NumberFromText, FailuresAreLoggedOnlyInDebugMode)

@@ -1,8 +1,0 @@
-#include "core/PluginInfo.h"
-
-#include <fmt/format.h>
-
-std::string FormatVersionText()
-{
-	return fmt::format("VSMK V.{}", Plugin::Version);
-}

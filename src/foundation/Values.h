@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include <RE/BSFixedString.h>
+
+#include "foundation/Log.h"
+#include "foundation/NumberOperations.h"
+
+// The number grammar of patch values: the standard from_chars rules over the whole text. A result that
+// nothing filled in is a failure.
+template <class T>
+struct NumberFromString
+{
+	bool ok{ false };
+	T    value{ 0 };
+};
+
+// Converts the whole text; ok is false (and the failure logged in debug mode) when it does not.
+template <class T>
+[[nodiscard]] NumberFromString<T> GetNumberFromString(std::string_view a_text);
+
+namespace Input
+{
+	namespace detail
+	{
+		// The last value text converted to a T outside debug mode, and its number. The switches that take
+		// the value text convert it for every form of a "*" or "+" line, which hands them the same text
+		// form after form; the same text gives the same number. In debug mode every conversion runs, so
+		// that each writes its own log line. Used under the processing lock, as every switch is.
+		template <class T>
+		NumberFromString<T> ConvertOnce(std::string_view a_text)
+		{
+			struct Last
+			{
+				char                text[15];
+				std::uint8_t        size{ 0xFF };
+				NumberFromString<T> number;
+			};
+			static Last last;
+			if (INI::bDebugMode || a_text.size() > sizeof(last.text)) {
+				return GetNumberFromString<T>(a_text);
+			}
+			if (last.size == a_text.size() && std::memcmp(last.text, a_text.data(), a_text.size()) == 0) {
+				return last.number;
+			}
+			last.number = GetNumberFromString<T>(a_text);
+			std::memcpy(last.text, a_text.data(), a_text.size());
+			last.size = static_cast<std::uint8_t>(a_text.size());
+			return last.number;
+		}
+	} // namespace detail
+
+	// A number modifier: a leading digit sets; "*", "+", "-", "/" change the member by the rest, in
+	// the member's own arithmetic (integers wrap, integer division by zero is refused).
+	template <class T>
+	void ApplyMemberNumberMofidier(std::string_view a_value, T& a_member)
+	{
+		LOG_DEBUG("ApplyMemberFloatMofidier {}", a_value);
+		if (a_value.empty()) {
+			return;
+		}
+
+		if (NumberOperations::IsDecimalDigit(a_value.front())) {
+			if (const auto number = detail::ConvertOnce<T>(a_value); number.ok) {
+				a_member = number.value;
+			}
+			return;
+		}
+
+		const auto operand = detail::ConvertOnce<T>(a_value.substr(1));
+		if (!operand.ok) {
+			return;
+		}
+		const auto operation = NumberOperations::OperationFromCharacter(a_value.front());
+		if (!operation) {
+			REPORT("Operation not supported>>{}", a_value);
+			return;
+		}
+		// No result (an integer divided by zero) leaves the member as it is.
+		if (const auto result = NumberOperations::Apply(*operation, a_member, operand.value)) {
+			a_member = *result;
+		}
+	}
+
+	// A bool modifier: a number, non-zero meaning true; no operations.
+	void ApplyMemberNumberMofidier(std::string_view a_value, bool& a_member);
+
+	namespace SFString
+	{
+		// A quoted text (at most 255 characters, quotes included) into a game string member.
+		template <class T>
+		void Set(T& a_member, std::string_view a_value);
+	} // namespace SFString
+} // namespace Input
