@@ -62,6 +62,12 @@ namespace Input::ProcessModifiers
 		MissingListLabels missing{};
 	};
 
+	// Spelled out for compilers that do not deduce an aggregate's arguments from its members (clang 14).
+	template <class Parsed>
+	ListFamily(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, Parsed (*)(std::string_view)) -> ListFamily<Parsed>;
+	template <class Parsed>
+	ListFamily(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, Parsed (*)(std::string_view), MissingListLabels) -> ListFamily<Parsed>;
+
 	namespace detail
 	{
 		// True when a pointer-held list is missing: the operation is logged (where it has a label) and
