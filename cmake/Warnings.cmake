@@ -25,3 +25,9 @@ target_compile_options(vessmark_flags INTERFACE
 if(VESSMARK_WERROR)
 	target_compile_options(vessmark_flags INTERFACE -Werror)
 endif()
+if(VESSMARK_TSAN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+	# GCC 12's flow analysis under ThreadSanitizer's instrumentation takes the inactive members of a
+	# std::variant moved by a growing vector for uninitialised (the restore records); the other builds
+	# keep the warning.
+	target_compile_options(vessmark_flags INTERFACE -Wno-maybe-uninitialized)
+endif()
