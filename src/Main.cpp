@@ -65,7 +65,6 @@ namespace
 				return false;
 			}
 		}
-		spdlog::set_pattern("%v");
 		Log::HoldLinesBriefly();
 		LOG_INFO("Vessmark V.{} b{} is loading. ASI>>{}", Plugin::Version, Plugin::Build, bLoadedAsASI);
 		INI::ProcessINIFile();

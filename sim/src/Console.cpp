@@ -7,13 +7,15 @@ namespace sim::detail
 		std::function<void(const std::string&)> observer;
 		{
 			const std::scoped_lock lock(_mutex);
-			_lines.push_back(a_line);
 			observer = _observer;
+			if (!observer) {
+				_lines.push_back(std::move(a_line));
+				return;
+			}
+			_lines.push_back(a_line);
 		}
 		// Outside the lock: an observer may print again.
-		if (observer) {
-			observer(a_line);
-		}
+		observer(a_line);
 	}
 
 	void Console::Forget()

@@ -191,17 +191,22 @@ namespace sim::detail
 			game->messageBoxes.Destroy(*a_data);
 		}
 
+		// One pass over the format for the lines that fit the game's own print buffer; a longer line
+		// is measured and formatted again.
 		std::string FormatLine(const char* a_format, std::va_list a_arguments)
 		{
-			std::va_list measure;
-			va_copy(measure, a_arguments);
-			const int length = std::vsnprintf(nullptr, 0, a_format, measure);
-			va_end(measure);
-			if (length <= 0) {
-				return {};
+			char         buffer[1024];
+			std::va_list again;
+			va_copy(again, a_arguments);
+			const int length = std::vsnprintf(buffer, sizeof(buffer), a_format, a_arguments);
+			std::string line;
+			if (length > 0 && static_cast<std::size_t>(length) < sizeof(buffer)) {
+				line.assign(buffer, static_cast<std::size_t>(length));
+			} else if (length > 0) {
+				line.resize(static_cast<std::size_t>(length));
+				std::vsnprintf(line.data(), line.size() + 1, a_format, again);
 			}
-			std::string line(static_cast<std::size_t>(length), '\0');
-			std::vsnprintf(line.data(), line.size() + 1, a_format, a_arguments);
+			va_end(again);
 			return line;
 		}
 

@@ -7,10 +7,13 @@
 // - every entry from the game or another plugin (a pass, a restore, a file run, an export call) ends
 //   with the log on disk;
 // - any other line goes out with the first line logged a quarter of a second or more after the last
-//   write, so a crash loses at most the trace of its last quarter of a second.
+//   write, or once 16 KiB of lines wait, so a crash loses at most the trace of its last quarter of a
+//   second.
+// The lines held wait in the plugin and reach each of the kit's sinks as one message.
 namespace Log
 {
-	// Puts the plugin's logger on this policy; the kit's set-up writes every line at once.
+	// Puts the plugin's logger on this policy, each line written as its message alone; the kit's set-up
+	// writes every line at once, with its own pattern.
 	void HoldLinesBriefly();
 
 	// Writes the lines held so far.

@@ -18,11 +18,13 @@ namespace Input
 		if (!INI::bDebugMode) {
 			return;
 		}
-		const std::string message = a_message.substr(0, kMaxMessageLength);
+		// Cut only when too long, so that a report costs no copy of its text.
+		const std::string cut = a_message.size() > kMaxMessageLength ? a_message.substr(0, kMaxMessageLength) : std::string();
+		const char* const message = cut.empty() ? a_message.c_str() : cut.c_str();
 		if (CurrentFileName) {
-			RE::ConsolePrint("ERROR in file %s, line %d - %s", CurrentFileName->c_str(), CurrentLine, message.c_str());
+			RE::ConsolePrint("ERROR in file %s, line %d - %s", CurrentFileName->c_str(), CurrentLine, message);
 		} else {
-			RE::ConsolePrint("ERROR - %s", message.c_str());
+			RE::ConsolePrint("ERROR - %s", message);
 		}
 	}
 } // namespace Input

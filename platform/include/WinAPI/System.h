@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,10 @@ namespace WinAPI
 
 	// The user's documents folder, or empty when it cannot be found.
 	[[nodiscard]] std::filesystem::path DocumentsFolder();
+
+	// The time of day as the system's tick last set it: a read of memory the system keeps, with no
+	// system call and a resolution of a few milliseconds, for measuring holds far longer than that.
+	[[nodiscard]] std::chrono::system_clock::time_point CoarseSystemTime() noexcept;
 
 	// Writes a line to the debugger's output, where the platform has one.
 	void               OutputDebugText(const char* a_text);

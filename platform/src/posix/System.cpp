@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace WinAPI
 {
@@ -25,6 +26,14 @@ namespace WinAPI
 			return {};
 		}
 		return std::filesystem::path(home) / "Documents";
+	}
+
+	std::chrono::system_clock::time_point CoarseSystemTime() noexcept
+	{
+		timespec now{};
+		clock_gettime(CLOCK_REALTIME_COARSE, &now);
+		const auto sinceEpoch = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+		return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceEpoch));
 	}
 
 	// There is no debugger output channel here; the log file is the only record.

@@ -46,18 +46,18 @@ namespace Input::LeveledLists
 		{
 			const auto colon = a_rest.find(':');
 			if (colon == std::string_view::npos) {
-				REPORT(fmt::runtime(a_messages.missing), a_entry);
+				REPORT("{}", fmt::format(fmt::runtime(a_messages.missing), a_entry));
 				return std::nullopt;
 			}
 			const auto text = a_rest.substr(0, colon);
 			a_rest.remove_prefix(colon + 1);
 			if (text.empty()) {
-				REPORT(fmt::runtime(a_messages.empty), a_entry);
+				REPORT("{}", fmt::format(fmt::runtime(a_messages.empty), a_entry));
 				return std::nullopt;
 			}
 			const auto number = GetNumberFromString<std::uint16_t>(text);
 			if (!number.ok) {
-				REPORT(fmt::runtime(a_messages.notANumber), a_entry);
+				REPORT("{}", fmt::format(fmt::runtime(a_messages.notANumber), a_entry));
 				return std::nullopt;
 			}
 			return number.value;
