@@ -351,18 +351,19 @@ namespace Input::Condition
 	std::optional<TESConditionFromString> GetTESConditionFromString(std::string_view a_items)
 	{
 		TESConditionFromString condition;
-		const bool             parsed = ForEachPiece(a_items, kItemSeparator, [&](std::string_view a_item) {
-            auto item = GetTESConditionItemFromString(a_item);
-            if (!item) {
-                REPORT("One of the conditions is not valid.");
-                return false;
-            }
-            if (INI::bDebugMode) {
-                OutputTESConditionItem(&item->item);
-            }
-            condition.items.push_back(std::move(*item));
-            return true;
-        });
+
+		const bool parsed = ForEachPiece(a_items, kItemSeparator, [&](std::string_view a_item) {
+			auto item = GetTESConditionItemFromString(a_item);
+			if (!item) {
+				REPORT("One of the conditions is not valid.");
+				return false;
+			}
+			if (INI::bDebugMode) {
+				OutputTESConditionItem(&item->item);
+			}
+			condition.items.push_back(std::move(*item));
+			return true;
+		});
 		if (!parsed) {
 			return std::nullopt;
 		}
