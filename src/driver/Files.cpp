@@ -93,8 +93,8 @@ namespace Input
 		int PriorityFromText(std::string_view a_value)
 		{
 			const auto whole = GetNumberFromString<int>(a_value); // logs a value that is not a whole number
-			if (whole.ok) {
-				return whole.value;
+			if (whole) {
+				return *whole;
 			}
 			int        leading = 0;
 			const auto result = std::from_chars(a_value.data(), a_value.data() + a_value.size(), leading);
@@ -125,16 +125,16 @@ namespace Input
 		bool ApplyMinimumVersion(std::string_view a_value, const File& a_file)
 		{
 			const auto minimum = GetNumberFromString<int>(a_value);
-			if (!minimum.ok) {
+			if (!minimum) {
 				LOG_DEBUG("-------------------------!!!Cannot convert specified minver to integer.");
 				return true;
 			}
 			// Compared as unsigned, so a negative minimum refuses the file too.
-			if (static_cast<std::uint32_t>(minimum.value) <= Plugin::Version) {
+			if (static_cast<std::uint32_t>(*minimum) <= Plugin::Version) {
 				return true;
 			}
-			LOG_INFO("SKIPPING FILE {} - minimum version required is {}, plugin Version>{}", a_file.name, minimum.value, Plugin::Version);
-			AddWarning("File " + a_file.name + " requires VSMK - V." + fmt::format("{:.2f}", static_cast<float>(minimum.value) / 100.0f));
+			LOG_INFO("SKIPPING FILE {} - minimum version required is {}, plugin Version>{}", a_file.name, *minimum, Plugin::Version);
+			AddWarning("File " + a_file.name + " requires VSMK - V." + fmt::format("{:.2f}", static_cast<float>(*minimum) / 100.0f));
 			return false;
 		}
 

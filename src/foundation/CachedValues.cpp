@@ -37,12 +37,12 @@ namespace Input
 			return;
 		}
 		const auto number = GetNumberFromString<double>(text);
-		if (!number.ok) {
+		if (!number) {
 			return;
 		}
-		LogConverted(number.value);
-		CacheNumber(a_value, number.value, 0);
-		a_member = number.value != 0.0;
+		LogConverted(*number);
+		CacheNumber(a_value, *number, 0);
+		a_member = *number != 0.0;
 	}
 
 } // namespace Input

@@ -154,19 +154,19 @@ namespace Input
 
 		if (NumberOperations::IsDecimalDigit(text.front())) {
 			const auto number = GetNumberFromString<T>(text);
-			if (number.ok) {
-				detail::LogConverted(number.value);
-				detail::CacheNumber(a_value, number.value, detail::Flags::kSet);
-				a_member = number.value;
+			if (number) {
+				detail::LogConverted(*number);
+				detail::CacheNumber(a_value, *number, detail::Flags::kSet);
+				a_member = *number;
 			}
 			return;
 		}
 
 		const auto operand = GetNumberFromString<T>(text.substr(1));
-		if (!operand.ok) {
+		if (!operand) {
 			return;
 		}
-		detail::LogConverted(operand.value);
+		detail::LogConverted(*operand);
 		const auto operation = NumberOperations::OperationFromCharacter(text.front());
 		if (!operation) {
 			REPORT("Operation not supported>>{}", text);
@@ -174,11 +174,11 @@ namespace Input
 		}
 		// An integer divided by zero is refused before anything is cached, so the modifier is dropped
 		// for the rest of the list.
-		const auto result = NumberOperations::Apply(*operation, a_member, operand.value);
+		const auto result = NumberOperations::Apply(*operation, a_member, *operand);
 		if (!result) {
 			return;
 		}
-		detail::CacheNumber(a_value, operand.value, detail::FlagOf(*operation));
+		detail::CacheNumber(a_value, *operand, detail::FlagOf(*operation));
 		a_member = *result;
 	}
 

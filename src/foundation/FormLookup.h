@@ -35,7 +35,8 @@ namespace LoadedPlugins
 
 namespace Input
 {
-	// A lookup's result: ok with the form (null for an accepted "~"); a result nothing filled in fails.
+	// A lookup's result, which has three outcomes: refused (not ok), accepted as no form (ok, form null:
+	// a "~" where one is allowed) or a form. A result nothing filled in fails. (Values.h: result shapes.)
 	struct TESFormResult
 	{
 		bool         ok{ false };

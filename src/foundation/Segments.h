@@ -15,6 +15,7 @@ namespace Input
 		std::string_view value;
 	};
 
+	// ok is false for a malformed segment, which still carries its text for the report.
 	struct ModifierSegment
 	{
 		std::string_view text;  // the bytes between two "|"

@@ -11,36 +11,36 @@
 #include "foundation/NumberOperations.h"
 
 template <class T>
-NumberFromString<T> GetNumberFromString(std::string_view a_text)
+std::optional<T> GetNumberFromString(std::string_view a_text)
 {
-	NumberFromString<T> result;
-	const char* const   first = a_text.data();
-	const char* const   last = first + a_text.size();
+	T                 value{ 0 };
+	const char* const first = a_text.data();
+	const char* const last = first + a_text.size();
 
 	std::from_chars_result converted{};
 	if constexpr (std::is_floating_point_v<T>) {
-		converted = std::from_chars(first, last, result.value, std::chars_format::general);
+		converted = std::from_chars(first, last, value, std::chars_format::general);
 	} else {
-		converted = std::from_chars(first, last, result.value, 10);
+		converted = std::from_chars(first, last, value, 10);
 	}
 
 	// 22 and 34 are the errno numbers of the two failures; 0 says a number was read but text is left.
 	const int error = static_cast<int>(converted.ec);
-	result.ok = error == 0 && converted.ptr == last;
-	if (!result.ok) {
+	if (error != 0 || converted.ptr != last) {
 		LOG_DEBUG("Converstion NOT successful>>{}, error>> {}", a_text, error);
+		return std::nullopt;
 	}
-	return result;
+	return value;
 }
 
-template NumberFromString<double>         GetNumberFromString<double>(std::string_view);
-template NumberFromString<float>          GetNumberFromString<float>(std::string_view);
-template NumberFromString<int>            GetNumberFromString<int>(std::string_view);
-template NumberFromString<unsigned int>   GetNumberFromString<unsigned int>(std::string_view);
-template NumberFromString<short>          GetNumberFromString<short>(std::string_view);
-template NumberFromString<unsigned short> GetNumberFromString<unsigned short>(std::string_view);
-template NumberFromString<unsigned char>  GetNumberFromString<unsigned char>(std::string_view);
-template NumberFromString<signed char>    GetNumberFromString<signed char>(std::string_view);
+template std::optional<double>         GetNumberFromString<double>(std::string_view);
+template std::optional<float>          GetNumberFromString<float>(std::string_view);
+template std::optional<int>            GetNumberFromString<int>(std::string_view);
+template std::optional<unsigned int>   GetNumberFromString<unsigned int>(std::string_view);
+template std::optional<short>          GetNumberFromString<short>(std::string_view);
+template std::optional<unsigned short> GetNumberFromString<unsigned short>(std::string_view);
+template std::optional<unsigned char>  GetNumberFromString<unsigned char>(std::string_view);
+template std::optional<signed char>    GetNumberFromString<signed char>(std::string_view);
 
 namespace Input
 {
@@ -55,11 +55,11 @@ namespace Input
 			return;
 		}
 		const auto number = GetNumberFromString<double>(a_value);
-		if (!number.ok) {
+		if (!number) {
 			return;
 		}
-		LOG_DEBUG("Bool result>>{}", number.value);
-		a_member = number.value != 0.0;
+		LOG_DEBUG("Bool result>>{}", *number);
+		a_member = *number != 0.0;
 	}
 
 	namespace SFString

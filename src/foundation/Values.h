@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include <RE/BSFixedString.h>
@@ -9,18 +10,17 @@
 #include "foundation/Log.h"
 #include "foundation/NumberOperations.h"
 
-// The number grammar of patch values: the standard from_chars rules over the whole text. A result that
-// nothing filled in is a failure.
-template <class T>
-struct NumberFromString
-{
-	bool ok{ false };
-	T    value{ 0 };
-};
+// Results come in two shapes. A value that the input may fail to give (a number, a parsed list entry)
+// is a std::optional: empty when the text was refused, which the producer has reported. A form lookup
+// has three outcomes (refused, accepted as no form, a form), so it returns Input::TESFormResult
+// (FormLookup.h). Both are failures when default-constructed. A game object that is not there is a
+// null pointer. The syntax records of modifier segments keep an ok flag beside their text, because a
+// malformed segment's text is still what its report shows.
 
-// Converts the whole text; ok is false (and the failure logged in debug mode) when it does not.
+// The number grammar of patch values: the standard from_chars rules over the whole text.
+// Converts the whole text; none (and the failure logged in debug mode) when it does not.
 template <class T>
-[[nodiscard]] NumberFromString<T> GetNumberFromString(std::string_view a_text);
+[[nodiscard]] std::optional<T> GetNumberFromString(std::string_view a_text);
 
 namespace Input
 {
@@ -31,13 +31,13 @@ namespace Input
 		// form after form; the same text gives the same number. In debug mode every conversion runs, so
 		// that each writes its own log line. Used under the processing lock, as every switch is.
 		template <class T>
-		NumberFromString<T> ConvertOnce(std::string_view a_text)
+		std::optional<T> ConvertOnce(std::string_view a_text)
 		{
 			struct Last
 			{
-				char                text[15];
-				std::uint8_t        size{ 0xFF };
-				NumberFromString<T> number;
+				char             text[15];
+				std::uint8_t     size{ 0xFF };
+				std::optional<T> number;
 			};
 			static Last last;
 			if (INI::bDebugMode || a_text.size() > sizeof(last.text)) {
@@ -64,14 +64,14 @@ namespace Input
 		}
 
 		if (NumberOperations::IsDecimalDigit(a_value.front())) {
-			if (const auto number = detail::ConvertOnce<T>(a_value); number.ok) {
-				a_member = number.value;
+			if (const auto number = detail::ConvertOnce<T>(a_value)) {
+				a_member = *number;
 			}
 			return;
 		}
 
 		const auto operand = detail::ConvertOnce<T>(a_value.substr(1));
-		if (!operand.ok) {
+		if (!operand) {
 			return;
 		}
 		const auto operation = NumberOperations::OperationFromCharacter(a_value.front());
@@ -80,7 +80,7 @@ namespace Input
 			return;
 		}
 		// No result (an integer divided by zero) leaves the member as it is.
-		if (const auto result = NumberOperations::Apply(*operation, a_member, operand.value)) {
+		if (const auto result = NumberOperations::Apply(*operation, a_member, *operand)) {
 			a_member = *result;
 		}
 	}

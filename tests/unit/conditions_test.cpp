@@ -500,11 +500,11 @@ namespace
 	TEST_F(Conditions, EntryTextsDecoded)
 	{
 		const auto entry = Input::ConditionForm::GetFromString("Starfield.esm~802:4294967295");
-		EXPECT_TRUE(entry.valid);
-		EXPECT_EQ(entry.data.source, &Form<RE::BGSConditionForm>("Source"));
-		EXPECT_EQ(entry.data.item, 4294967295u);
+		ASSERT_TRUE(entry);
+		EXPECT_EQ(entry->data.source, &Form<RE::BGSConditionForm>("Source"));
+		EXPECT_EQ(entry->data.item, 4294967295u);
 		for (const char* text : { "", ":0", "Source:", "Source:4294967296", "Source: 1", "Source:1:2" }) {
-			EXPECT_FALSE(Input::ConditionForm::GetFromString(text).valid) << text;
+			EXPECT_FALSE(Input::ConditionForm::GetFromString(text)) << text;
 		}
 	}
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -571,41 +572,42 @@ namespace
 		}
 	}
 
-	// The parsers' records start all zero: the valid flag's padding and the element's unnamed bytes.
+	// The parsers' records start all zero: the element's padding and unnamed bytes.
 	TEST(EntryParsers, ParsedEntriesAreZeroOutsideTheirFields)
 	{
 		ListWorld  world(Holder("NPC", {}));
 		const auto perk = Input::PerkRankData::GetFromString<false>("PerkA:3");
-		ASSERT_TRUE(perk.valid);
-		EXPECT_TRUE(listtest::BytesOutsideFieldsAreZero(perk, { { 0, 1 }, { 8, 8 }, { 16, 1 } }));
+		ASSERT_TRUE(perk);
+		EXPECT_TRUE(listtest::BytesOutsideFieldsAreZero(*perk, { { 0, 8 }, { 8, 1 } }));
 		const auto property = Input::Properties::GetFromString<false, float>("AvA:1:AvB");
-		ASSERT_TRUE(property.valid);
-		EXPECT_TRUE(listtest::BytesOutsideFieldsAreZero(property, { { 0, 1 }, { 8, 20 } }));
+		ASSERT_TRUE(property);
+		EXPECT_TRUE(listtest::BytesOutsideFieldsAreZero(*property, { { 0, 20 } }));
 		const auto insert = Input::StoryManagerQuestNode::GetFromString<true>("QuestA:1_7");
-		ASSERT_TRUE(insert.valid);
-		EXPECT_EQ(insert.data.position, 7u);
-		EXPECT_TRUE(listtest::BytesOutsideFieldsAreZero(insert, { { 0, 1 }, { 8, 12 }, { 32, 4 } }));
-		const auto refused = Input::ContainerItem::GetFromString<false>("ItemX:x");
-		EXPECT_FALSE(refused.valid);
-		EXPECT_TRUE(listtest::BytesOutsideFieldsAreZero(refused, {}));
+		ASSERT_TRUE(insert);
+		EXPECT_EQ(insert->data.position, 7u);
+		EXPECT_TRUE(listtest::BytesOutsideFieldsAreZero(*insert, { { 0, 12 }, { 24, 4 } }));
+		EXPECT_FALSE(Input::ContainerItem::GetFromString<false>("ItemX:x"));
 	}
 
 	TEST(EntryParsers, FieldsAndLogLines)
 	{
 		ListWorld  world(Holder("NPC", {}));
 		const auto faction = Input::Factions::GetFromString<false>("FactA:200");
-		ASSERT_TRUE(faction.valid);
-		EXPECT_EQ(faction.data.faction, world.Form("FactA"));
-		EXPECT_EQ(static_cast<std::uint8_t>(faction.data.rank), 200);
+		ASSERT_TRUE(faction);
+		EXPECT_EQ(faction->data.faction, world.Form("FactA"));
+		EXPECT_EQ(static_cast<std::uint8_t>(faction->data.rank), 200);
 		const auto item = Input::ContainerItem::GetFromString<false>("ItemX:-3");
-		EXPECT_EQ(item.data.count, -3);
-		EXPECT_EQ(item.data.itemExtra, nullptr);
+		ASSERT_TRUE(item);
+		EXPECT_EQ(item->data.count, -3);
+		EXPECT_EQ(item->data.itemExtra, nullptr);
 		const auto include = Input::ObjectModification::GetFromString<false>("ModA:-2:0:5");
-		EXPECT_EQ(include.data.level, -2);
-		EXPECT_EQ(include.data.flags, 2);
+		ASSERT_TRUE(include);
+		EXPECT_EQ(include->data.level, -2);
+		EXPECT_EQ(include->data.flags, 2);
 		const auto tuple = Input::TUPLE::GetFromString<false>("ItemY:4294967295");
-		EXPECT_EQ(tuple.data.third.i, 4294967295u);
-		EXPECT_EQ(tuple.data.second, nullptr);
+		ASSERT_TRUE(tuple);
+		EXPECT_EQ(tuple->data.third.i, 4294967295u);
+		EXPECT_EQ(tuple->data.second, nullptr);
 
 		const auto id = [&](const char* a_name) { return world.Form(a_name)->GetFormID(); };
 		EXPECT_TRUE(InOrder(world.LogText(), {
@@ -644,13 +646,12 @@ namespace
 	// Effect items name their element "data": the frame hands it to the action all the same.
 	struct LowerCaseEntry
 	{
-		bool             valid;
 		RE::PerkRankData data;
 	};
-	LowerCaseEntry ParseLowerCase(std::string_view a_entry)
+	std::optional<LowerCaseEntry> ParseLowerCase(std::string_view a_entry)
 	{
 		const auto parsed = Input::PerkRankData::GetFromString<false>(a_entry);
-		return { parsed.valid, parsed.data };
+		return parsed ? std::optional(LowerCaseEntry{ parsed->data }) : std::nullopt;
 	}
 
 	TEST(EntryListFrame, AnEntryWhoseElementIsNamedDataInLowerCase)

@@ -227,7 +227,7 @@ namespace
 		Input::File file;
 		file.name = "request.txt";
 		file.content = "[Weapon]\n";
-		Input::Condition::vStoredConditions.push_back({ true, "Cond" });
+		Input::Condition::vStoredConditions.push_back({ "Cond" });
 
 		Input::ProcessFile<false>(file);
 		EXPECT_EQ(Input::Condition::vStoredConditions.size(), 1u) << "a pass applies once, after its last file";

@@ -23,7 +23,7 @@ namespace
 	struct ParseCase
 	{
 		std::string_view text;
-		T                value; // for a failure: what the conversion had read
+		T                value; // for a failure: what the conversion had read, which is not returned
 		int              error; // the logged error number, or kNoError
 	};
 
@@ -48,9 +48,9 @@ namespace
 			SCOPED_TRACE(fmt::format("\"{}\"", expected.text));
 			log.Clear();
 			const auto result = GetNumberFromString<T>(expected.text);
-			EXPECT_EQ(result.ok, expected.error == kNoError);
-			ExpectSameNumber(result.value, expected.value);
+			ASSERT_EQ(result.has_value(), expected.error == kNoError);
 			if (expected.error == kNoError) {
+				ExpectSameNumber(*result, expected.value);
 				EXPECT_TRUE(log.Lines().empty());
 			} else {
 				EXPECT_EQ(log.Lines(), std::vector<std::string>{ fmt::format("Converstion NOT successful>>{}, error>> {}", expected.text, expected.error) });
@@ -189,7 +189,7 @@ namespace
 	{
 		const vtest::DebugMode  debugOff(false);
 		const vtest::LogCapture log;
-		EXPECT_FALSE(GetNumberFromString<int>("x").ok);
+		EXPECT_FALSE(GetNumberFromString<int>("x"));
 		EXPECT_TRUE(log.Lines().empty());
 	}
 

@@ -390,11 +390,11 @@ namespace Input::Filters
 			return comparison;
 		}
 		const auto number = GetNumberFromString<Number>(a_value.substr(1));
-		if (!number.ok) {
+		if (!number) {
 			comparison.op = kNoComparison;
 			return comparison;
 		}
-		comparison.value = static_cast<double>(number.value);
+		comparison.value = static_cast<double>(*number);
 		LOG_DEBUG("Comparison sign>>{},comparison double>>{}", comparison.op, comparison.value);
 		return comparison;
 	}

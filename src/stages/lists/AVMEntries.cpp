@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -65,21 +66,21 @@ namespace Input::AVMData
 		bool ReadType(std::string_view a_field, unsigned int a_formType, std::string_view a_entry, EntryShape& a_shape)
 		{
 			const auto type = GetNumberFromString<unsigned int>(a_field);
-			if (!type.ok) {
+			if (!type) {
 				REPORT("Cannot convert to number from your input>>{}, part>>", a_entry);
 				return false;
 			}
-			if (type.value != a_formType) {
-				REPORT("Type from the line {} doesn't correspond with current AVMD type {} - CANNOT ADD.Section>>{}", type.value, a_formType, a_entry);
+			if (*type != a_formType) {
+				REPORT("Type from the line {} doesn't correspond with current AVMD type {} - CANNOT ADD.Section>>{}", *type, a_formType, a_entry);
 				return false;
 			}
-			if (type.value > kColourType) {
-				REPORT("Type from the line {} doesn't correspond with any known current AVMD types  - CANNOT ADD.Section>>{}", type.value, a_entry);
+			if (*type > kColourType) {
+				REPORT("Type from the line {} doesn't correspond with any known current AVMD types  - CANNOT ADD.Section>>{}", *type, a_entry);
 				return false;
 			}
-			a_shape.kind = type.value == kColourType ? EntryKind::Colour : EntryKind::NameAndValue;
-			a_shape.fullColour = type.value == 2;
-			LOG_DEBUG("type of entry>>{}", type.value);
+			a_shape.kind = *type == kColourType ? EntryKind::Colour : EntryKind::NameAndValue;
+			a_shape.fullColour = *type == 2;
+			LOG_DEBUG("type of entry>>{}", *type);
 			return true;
 		}
 
@@ -100,11 +101,11 @@ namespace Input::AVMData
 		bool ReadColourByte(std::string_view a_field, std::uint8_t& a_member, std::string_view a_entry)
 		{
 			const auto number = GetNumberFromString<unsigned char>(a_field);
-			if (!number.ok) {
+			if (!number) {
 				REPORT("Cannot convert to number from your input>>{}, part>>", a_entry);
 				return false;
 			}
-			a_member = number.value;
+			a_member = *number;
 			return true;
 		}
 
@@ -125,11 +126,11 @@ namespace Input::AVMData
 
 	void EntryFromString::Output() const
 	{
-		LOG_DEBUG("Outputting entry, bValid>>{}", valid);
+		LOG_DEBUG("Outputting entry, bValid>>true"); // only accepted entries are written
 		OutputAVMEntry(data.View());
 	}
 
-	EntryFromString GetFromString(std::string_view a_entry, unsigned int a_type)
+	std::optional<EntryFromString> GetFromString(std::string_view a_entry, unsigned int a_type)
 	{
 		LOG_DEBUG("Getting AVMD entry starts from>>{}", a_entry);
 		EntryFromString parsed;
@@ -145,10 +146,10 @@ namespace Input::AVMData
 			LOG_DEBUG("Current part>>{}", field);
 			if (field.empty()) {
 				REPORT("Lenght of current part is 0,Count>>{},string>>{}", index, field);
-				return parsed;
+				return std::nullopt;
 			}
 			if (!ReadField(index, field, a_type, a_entry, shape, parsed.data)) {
-				return parsed;
+				return std::nullopt;
 			}
 			if (end == std::string_view::npos) {
 				break;
@@ -158,7 +159,6 @@ namespace Input::AVMData
 		if (shape.fullColour) {
 			parsed.data.color = { 255, 255, 255, 255 };
 		}
-		parsed.valid = true;
 		parsed.Output();
 		return parsed;
 	}
@@ -204,13 +204,13 @@ namespace Input::AVMData
 		if (!record) {
 			return;
 		}
-		EntryFromString entry = GetFromString(a_value, a_form->type);
-		if (!entry.valid) {
+		std::optional<EntryFromString> entry = GetFromString(a_value, a_form->type);
+		if (!entry) {
 			REPORT("AVMData - could not extract Decoded object");
 			return;
 		}
 		LOG_DEBUG("Decoded object found");
-		a_action(record, entry);
+		a_action(record, *entry);
 	}
 
 	void ProcessReplacing(BGSAVMData* a_form, std::string_view a_value)
@@ -224,15 +224,15 @@ namespace Input::AVMData
 			REPORT("No comma in>>{}", a_value);
 			return;
 		}
-		EntryFromString old = GetFromString(a_value.substr(0, comma), a_form->type);
-		if (!old.valid) {
+		std::optional<EntryFromString> old = GetFromString(a_value.substr(0, comma), a_form->type);
+		if (!old) {
 			return;
 		}
-		EntryFromString replacement = GetFromString(a_value.substr(comma + 1), a_form->type);
-		if (!replacement.valid) {
+		std::optional<EntryFromString> replacement = GetFromString(a_value.substr(comma + 1), a_form->type);
+		if (!replacement) {
 			return;
 		}
-		ReplaceInArray(record, old, replacement);
+		ReplaceInArray(record, *old, *replacement);
 	}
 
 	void ClearArray(BGSAVMData* a_form)

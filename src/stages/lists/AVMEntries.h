@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include <RE/Forms/Records.h>
@@ -18,13 +19,12 @@ namespace Input::AVMData
 		// Writes the entry to the log in debug mode.
 		void Output() const;
 
-		bool        valid{ false };
 		StagedEntry data;
 	};
 
-	// The entry of a_entry's text, checked against the form's AVM type a_type; valid is false when the
-	// text was refused, which is reported.
-	[[nodiscard]] EntryFromString GetFromString(std::string_view a_entry, unsigned int a_type);
+	// The entry of a_entry's text, checked against the form's AVM type a_type; none when the text was
+	// refused, which is reported.
+	[[nodiscard]] std::optional<EntryFromString> GetFromString(std::string_view a_entry, unsigned int a_type);
 
 	using Action = void (*)(StoredData*, EntryFromString&);
 

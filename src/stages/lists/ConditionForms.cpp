@@ -81,17 +81,16 @@ namespace Input::ConditionForm
 		}
 	} // namespace
 
-	EntryFromString GetFromString(std::string_view a_entry)
+	std::optional<EntryFromString> GetFromString(std::string_view a_entry)
 	{
 		EntryFromString entry;
 		// A refused "~" and the type check leave only a condition form; a bad item number is not reported.
 		const auto read = Lists::ReadFormAndNumber<unsigned int>(a_entry, Lists::EntryWords{ "COND form", "" }, NoForm::kRefused,
 																 RE::BGSConditionForm::FORMTYPE);
 		if (!read) {
-			return entry;
+			return std::nullopt;
 		}
 		entry.data = { static_cast<RE::BGSConditionForm*>(read->form), read->number };
-		entry.valid = true;
 		return entry;
 	}
 
@@ -125,9 +124,9 @@ namespace Input::ArrayNonForm
 	{
 		ForEachPiece(a_value, ',', [&](std::string_view a_piece) {
 			const auto entry = ConditionForm::GetFromString(a_piece);
-			if (entry.valid) {
+			if (entry) {
 				LOG_DEBUG("Decoded object found");
-				ConditionForm::AddEntryFromCondForm(a_target, entry.data);
+				ConditionForm::AddEntryFromCondForm(a_target, entry->data);
 			}
 		});
 	}

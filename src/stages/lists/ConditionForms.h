@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include <RE/Forms.h>
@@ -17,11 +18,10 @@ namespace Input::ConditionForm
 			std::uint32_t         item{ 0 };
 		};
 
-		bool valid{ false };
 		Data data;
 	};
 
-	[[nodiscard]] EntryFromString GetFromString(std::string_view a_entry);
+	[[nodiscard]] std::optional<EntryFromString> GetFromString(std::string_view a_entry);
 
 	// Appends a copy of the source's item to the end of the target's condition list; a source without
 	// that item is reported and nothing changes.

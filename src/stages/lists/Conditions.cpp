@@ -152,11 +152,11 @@ namespace Input::Condition
 				}
 				if (NumberOperations::IsDecimalDigit(text.front())) {
 					const auto number = GetNumberFromString<float>(text);
-					if (!number.ok) {
+					if (!number) {
 						REPORT("Cannot convert to number from your input>>{}, part>>", _text);
 						return false;
 					}
-					_item.value = number.value;
+					_item.value = *number;
 					return true;
 				}
 				const auto global = LookUpForm(text, NoForm::kRefused, RE::FormType::Global);
@@ -248,20 +248,20 @@ namespace Input::Condition
 				}
 				case kParamInteger: {
 					const auto integer = GetNumberFromString<int>(a_text);
-					if (!integer.ok) {
+					if (!integer) {
 						REPORT("Function {} requires int as a parameter {}. Cannot convert value to a number", _functionName, number);
 						return false;
 					}
-					slot.vInt = integer.value;
+					slot.vInt = *integer;
 					return true;
 				}
 				case kParamFloat: {
 					const auto real = GetNumberFromString<float>(a_text);
-					if (!real.ok) {
+					if (!real) {
 						REPORT("Function {} requires float as a parameter {}. Cannot convert value to a number", _functionName, number);
 						return false;
 					}
-					slot.vFloat = real.value;
+					slot.vFloat = *real;
 					return true;
 				}
 				default:
@@ -322,13 +322,13 @@ namespace Input::Condition
 		}
 		GetScriptFunctions();
 		auto condition = GetTESConditionFromString(WithoutLineEnd(a_items));
-		if (!condition.valid) {
+		if (!condition) {
 			LOG_DEBUG("condition non valid");
 			return;
 		}
-		condition.name = a_name;
-		LOG_DEBUG("Added new condition with name>>{}, entries count>>{}", condition.name, condition.items.size());
-		vStoredConditions.push_back(std::move(condition));
+		condition->name = a_name;
+		LOG_DEBUG("Added new condition with name>>{}, entries count>>{}", condition->name, condition->items.size());
+		vStoredConditions.push_back(std::move(*condition));
 	}
 
 	void GetScriptFunctions()
@@ -348,31 +348,34 @@ namespace Input::Condition
 		LOG_DEBUG("Outputting Script functions.");
 	}
 
-	TESConditionFromString GetTESConditionFromString(std::string_view a_items)
+	std::optional<TESConditionFromString> GetTESConditionFromString(std::string_view a_items)
 	{
 		TESConditionFromString condition;
-		condition.valid = ForEachPiece(a_items, kItemSeparator, [&](std::string_view a_item) {
+
+		const bool parsed = ForEachPiece(a_items, kItemSeparator, [&](std::string_view a_item) {
 			auto item = GetTESConditionItemFromString(a_item);
-			if (!item.valid) {
+			if (!item) {
 				REPORT("One of the conditions is not valid.");
 				return false;
 			}
 			if (INI::bDebugMode) {
-				OutputTESConditionItem(&item.item);
+				OutputTESConditionItem(&item->item);
 			}
-			condition.items.push_back(std::move(item));
+			condition.items.push_back(std::move(*item));
 			return true;
 		});
-		if (!condition.valid) {
-			condition.items.clear();
+		if (!parsed) {
+			return std::nullopt;
 		}
 		return condition;
 	}
 
-	TESConditionItemFromString GetTESConditionItemFromString(std::string_view a_item)
+	std::optional<TESConditionItemFromString> GetTESConditionItemFromString(std::string_view a_item)
 	{
 		TESConditionItemFromString result;
-		result.valid = ItemParser(a_item, result).Parse();
+		if (!ItemParser(a_item, result).Parse()) {
+			return std::nullopt;
+		}
 		return result;
 	}
 

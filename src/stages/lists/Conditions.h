@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,13 +35,11 @@ namespace Input::Condition
 		TESConditionItemFromString() noexcept { std::memset(&item, 0, sizeof(item)); }
 
 		RE::TESConditionItem           item;
-		bool                           valid{ false };
 		std::array<StringParameter, 2> strings{};
 	};
 
 	struct TESConditionFromString
 	{
-		bool                                    valid{ false };
 		std::string                             name;
 		std::vector<TESConditionItemFromString> items{}; // in the order of the line
 	};
@@ -133,11 +132,11 @@ namespace Input::Condition
 	// Fills ScriptFunctions from the game's table once; it is kept for the life of the process.
 	void GetScriptFunctions();
 
-	// The items of a line, "|"-separated; invalid at the first invalid item. The name is the caller's.
-	[[nodiscard]] TESConditionFromString GetTESConditionFromString(std::string_view a_items);
+	// The items of a line, "|"-separated; none at the first invalid item. The name is the caller's.
+	[[nodiscard]] std::optional<TESConditionFromString> GetTESConditionFromString(std::string_view a_items);
 
-	// One item "runOn:function:operator:value:param1:param2[:flag...]".
-	[[nodiscard]] TESConditionItemFromString GetTESConditionItemFromString(std::string_view a_item);
+	// One item "runOn:function:operator:value:param1:param2[:flag...]"; none when it is refused (reported).
+	[[nodiscard]] std::optional<TESConditionItemFromString> GetTESConditionItemFromString(std::string_view a_item);
 
 	// The run-on code of a name; kRunOnRefused for an unknown name and for Reference.
 	[[nodiscard]] std::uint8_t GetRunOnObject(std::string_view a_name);

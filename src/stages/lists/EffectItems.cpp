@@ -63,11 +63,11 @@ namespace Input::EffectItem
 		[[nodiscard]] bool ReadNumber(std::string_view a_field, std::string_view a_entry, T& a_member)
 		{
 			const auto number = GetNumberFromString<T>(a_field);
-			if (!number.ok) {
+			if (!number) {
 				REPORT("Cannot convert to number from your input>>{}, part>>", a_entry);
 				return false;
 			}
-			a_member = number.value;
+			a_member = *number;
 			return true;
 		}
 
@@ -119,7 +119,7 @@ namespace Input::EffectItem
 		}
 	} // namespace
 
-	EffectItemDataKest GetFromString(std::string_view a_entry)
+	std::optional<EffectItemDataKest> GetFromString(std::string_view a_entry)
 	{
 		LOG_DEBUG("getting EffectItem starts from>>{}", a_entry);
 		auto result = Lists::ZeroedRecord<EffectItemDataKest>();
@@ -129,21 +129,20 @@ namespace Input::EffectItem
 		for (std::size_t index = 0; index < kFieldCount; ++index) {
 			if (!rest) {
 				REPORT("Incorrect syntax for effect entry>>{}", a_entry);
-				return result;
+				return std::nullopt;
 			}
 			const auto             colon = rest->find(':');
 			const std::string_view field = rest->substr(0, colon);
 			rest = colon == std::string_view::npos ? std::nullopt : std::optional(rest->substr(colon + 1));
 			if (field.empty()) {
 				REPORT("Lenght of current part is 0,Count>>{},string>>{}", index, field);
-				return result;
+				return std::nullopt;
 			}
 			if (!ReadField(index, field, a_entry, result.data)) {
-				return result;
+				return std::nullopt;
 			}
 		}
 		result.Output();
-		result.valid = true;
 		return result;
 	}
 

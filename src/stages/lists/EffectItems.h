@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include <RE/BSTArray.h>
@@ -25,14 +26,13 @@ namespace Input::EffectItem
 	// A parsed entry: the image of the effect item it becomes, every byte zero but the entry's fields.
 	struct EffectItemDataKest
 	{
-		bool           valid{ false };
 		RE::EffectItem data;
 
 		// Writes the image's members to the log, in debug mode.
 		void Output() const;
 	};
 
-	[[nodiscard]] EffectItemDataKest GetFromString(std::string_view a_entry);
+	[[nodiscard]] std::optional<EffectItemDataKest> GetFromString(std::string_view a_entry);
 
 	// Two items are the same when they name the same magic effect; numbers and globals do not count.
 	[[nodiscard]] bool IsSameEffect(const RE::EffectItem& a_left, const RE::EffectItem& a_right) noexcept;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include <RE/Forms.h>
@@ -11,8 +12,8 @@
 
 // The entries of the lists that hold records: one entry's text, the record it is parsed into and the
 // equality by which remove and replace find an element. Each parser takes one entry (a value is cut
-// at "," before), reads its fields cut at ":" from left to right and returns its record; valid is
-// false when the text was refused, which the parser has reported. data is laid out as the game's
+// at "," before), reads its fields cut at ":" from left to right and returns its record, or none when
+// the text was refused, which the parser has reported. data is laid out as the game's
 // element, every byte zero before the fields are set, so an add copies it into the list unchanged.
 // AllowNone: whether "~" (no form) is accepted for the entry's form; the lists use false.
 namespace Input::PerkRankData
@@ -20,12 +21,11 @@ namespace Input::PerkRankData
 	// "perk:rank": a perk (form type 106), a rank from -128 to 127.
 	struct PerkRankDataKest
 	{
-		bool             valid{ false };
 		RE::PerkRankData data{};
 	};
 
 	template <bool AllowNone>
-	[[nodiscard]] PerkRankDataKest GetFromString(std::string_view a_entry);
+	[[nodiscard]] std::optional<PerkRankDataKest> GetFromString(std::string_view a_entry);
 } // namespace Input::PerkRankData
 
 namespace Input::Factions
@@ -33,12 +33,11 @@ namespace Input::Factions
 	// "faction:rank": a faction (form type 13), a rank from 0 to 255.
 	struct EntryFromString
 	{
-		bool             valid{ false };
 		RE::FACTION_RANK data{};
 	};
 
 	template <bool AllowNone>
-	[[nodiscard]] EntryFromString GetFromString(std::string_view a_entry);
+	[[nodiscard]] std::optional<EntryFromString> GetFromString(std::string_view a_entry);
 } // namespace Input::Factions
 
 namespace Input::ContainerItem
@@ -46,12 +45,11 @@ namespace Input::ContainerItem
 	// "form:count": an item of any type and its count; never extra data.
 	struct EntryFromString
 	{
-		bool                valid{ false };
 		RE::ContainerObject data{};
 	};
 
 	template <bool AllowNone>
-	[[nodiscard]] EntryFromString GetFromString(std::string_view a_entry);
+	[[nodiscard]] std::optional<EntryFromString> GetFromString(std::string_view a_entry);
 } // namespace Input::ContainerItem
 
 namespace Input::Properties
@@ -59,13 +57,12 @@ namespace Input::Properties
 	// "form1:value:form2": a form of any type, a number, and a form of type 32 or "~" for none.
 	struct EntryFromString
 	{
-		bool              valid{ false };
 		RE::PropertyTuple data{};
 	};
 
 	// Value is the type of the number (float, the only one the lists use).
 	template <bool AllowNone, class Value>
-	[[nodiscard]] EntryFromString GetFromString(std::string_view a_entry);
+	[[nodiscard]] std::optional<EntryFromString> GetFromString(std::string_view a_entry);
 } // namespace Input::Properties
 
 namespace Input::TUPLE
@@ -73,12 +70,11 @@ namespace Input::TUPLE
 	// "form:number": a component of a recipe or a damage type of a weapon; the curve stays null.
 	struct TupleData
 	{
-		bool           valid{ false };
 		RE::CurveTuple data{};
 	};
 
 	template <bool AllowNone>
-	[[nodiscard]] TupleData GetFromString(std::string_view a_entry);
+	[[nodiscard]] std::optional<TupleData> GetFromString(std::string_view a_entry);
 } // namespace Input::TUPLE
 
 namespace Input::StoryManagerQuestNode
@@ -94,12 +90,11 @@ namespace Input::StoryManagerQuestNode
 	// position after the first "_" that follows the ":".
 	struct EntryFromString
 	{
-		bool           valid{ false };
 		QuestEntryData data{};
 	};
 
 	template <bool ForInsert>
-	[[nodiscard]] EntryFromString GetFromString(std::string_view a_entry);
+	[[nodiscard]] std::optional<EntryFromString> GetFromString(std::string_view a_entry);
 } // namespace Input::StoryManagerQuestNode
 
 namespace Input::ObjectModification
@@ -108,12 +103,11 @@ namespace Input::ObjectModification
 	// 127 and two numbers from 0 to 255 whose being non-zero sets flag bits 0 and 1.
 	struct EntryFromString
 	{
-		bool                                       valid{ false };
 		RE::BGSMod::Attachment::Mod::Data::Include data{};
 	};
 
 	template <bool AllowNone>
-	[[nodiscard]] EntryFromString GetFromString(std::string_view a_entry);
+	[[nodiscard]] std::optional<EntryFromString> GetFromString(std::string_view a_entry);
 } // namespace Input::ObjectModification
 
 // Per kind: whether a list element is the parsed entry (remove and replace take the first one that

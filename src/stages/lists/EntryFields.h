@@ -94,12 +94,12 @@ namespace Input::Lists
 			return std::nullopt;
 		}
 		const auto number = GetNumberFromString<Number>(fields.Rest());
-		if (!number.ok) {
+		if (!number) {
 			if (!a_words.number.empty()) {
 				REPORT("{}::Cannot convert {} to a number>>{}", a_words.label, a_words.number, a_entry);
 			}
 			return std::nullopt;
 		}
-		return FormAndNumber<Number>{ form->form, number.value };
+		return FormAndNumber<Number>{ form->form, *number };
 	}
 } // namespace Input::Lists

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -32,43 +33,45 @@ namespace Input::ElementOperators
 
 namespace Input::ArrayNonForm
 {
-	// What a parsed entry holds after its valid flag: its data, the element it becomes.
+	// What a parsed entry holds: its data, the element it becomes.
 	template <class Parsed>
 	using DataOf = decltype(Parsed::data);
 
 	// Cuts the value at every ",", parses each piece and applies the action to each valid entry, in
 	// order. A refused piece is skipped (its parser has reported it).
 	template <class List, class Parsed>
-	void ApplyToEntries(List& a_list, std::string_view a_value, void (*a_action)(List&, DataOf<Parsed>&), Parsed (*a_parser)(std::string_view))
+	void ApplyToEntries(List& a_list, std::string_view a_value, void (*a_action)(List&, DataOf<Parsed>&),
+						std::optional<Parsed> (*a_parser)(std::string_view))
 	{
 		ForEachPiece(a_value, ',', [&](std::string_view a_piece) {
-			Parsed entry = a_parser(a_piece);
-			if (!entry.valid) {
+			std::optional<Parsed> entry = a_parser(a_piece);
+			if (!entry) {
 				return;
 			}
 			LOG_DEBUG("Decoded object found");
-			a_action(a_list, entry.data);
+			a_action(a_list, entry->data);
 		});
 	}
 
 	// "old,new": the first element equal to old takes new's fields in its place.
 	template <class List, class Parsed>
-	void ReplaceEntries(List& a_list, std::string_view a_value, void (*a_replacer)(List&, DataOf<Parsed>&, DataOf<Parsed>&), Parsed (*a_parser)(std::string_view))
+	void ReplaceEntries(List& a_list, std::string_view a_value, void (*a_replacer)(List&, DataOf<Parsed>&, DataOf<Parsed>&),
+						std::optional<Parsed> (*a_parser)(std::string_view))
 	{
 		const auto comma = a_value.find(',');
 		if (comma == std::string_view::npos) {
 			REPORT("No comma in>>{}", a_value);
 			return;
 		}
-		Parsed old = a_parser(a_value.substr(0, comma));
-		if (!old.valid) {
+		std::optional<Parsed> old = a_parser(a_value.substr(0, comma));
+		if (!old) {
 			return;
 		}
-		Parsed replacement = a_parser(a_value.substr(comma + 1));
-		if (!replacement.valid) {
+		std::optional<Parsed> replacement = a_parser(a_value.substr(comma + 1));
+		if (!replacement) {
 			return;
 		}
-		a_replacer(a_list, old.data, replacement.data);
+		a_replacer(a_list, old->data, replacement->data);
 	}
 
 	namespace detail

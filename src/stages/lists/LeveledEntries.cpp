@@ -56,11 +56,10 @@ namespace Input::LeveledLists
 				return std::nullopt;
 			}
 			const auto number = GetNumberFromString<std::uint16_t>(text);
-			if (!number.ok) {
+			if (!number) {
 				REPORT("{}", fmt::format(fmt::runtime(a_messages.notANumber), a_entry));
-				return std::nullopt;
 			}
-			return number.value;
+			return number;
 		}
 
 		// Asked before each piece of an add or insert: false, with the report, once the list is full.
@@ -149,34 +148,33 @@ namespace Input::LeveledLists
 		return a_left.level == a_right.level && a_left.form == a_right.form && a_left.count == a_right.count && a_left.chanceNone == a_right.chanceNone;
 	}
 
-	DecodedLeveledObject GetLeveledObjectFromModifier(std::string_view a_text)
+	std::optional<DecodedLeveledObject> GetLeveledObjectFromModifier(std::string_view a_text)
 	{
 		DecodedLeveledObject decoded;
 		LOG_DEBUG("INIT leveled object.");
 		Lists::Fields fields(a_text);
 		const auto    form = Lists::LeadingForm(fields, a_text, "LVL Object", NoForm::kRefused, kAnyFormType);
 		if (!form) {
-			return decoded;
+			return std::nullopt;
 		}
 		std::string_view rest = fields.Rest();
 		const auto       level = TakeField(rest, a_text, kLevelMessages);
 		if (!level) {
-			return decoded;
+			return std::nullopt;
 		}
 		const auto count = TakeField(rest, a_text, kCountMessages);
 		if (!count) {
-			return decoded;
+			return std::nullopt;
 		}
 		const auto chance = GetNumberFromString<std::uint8_t>(rest);
-		if (!chance.ok) {
+		if (!chance) {
 			REPORT("LVL Object::Cannot convert chance to float>>{}, Modifier>>{}", rest, a_text);
-			return decoded;
+			return std::nullopt;
 		}
 		decoded.data.form = form->form;
 		decoded.data.level = *level;
 		decoded.data.count = *count;
-		decoded.data.chanceNone = chance.value;
-		decoded.valid = true;
+		decoded.data.chanceNone = *chance;
 		LOG_DEBUG("Extracted LeveledObject, level>>{},count>>{},form>>{:08X},chanceNone>>{}", decoded.data.level, decoded.data.count,
 				  form->form->GetFormID(), decoded.data.chanceNone);
 		return decoded;
@@ -213,12 +211,12 @@ namespace Input::LeveledLists
 	namespace
 	{
 		// Every piece of an add or remove value, decoded; the invalid ones too, as each asks for room.
-		RecentLookups<std::vector<DecodedLeveledObject>> g_decodedValues;
+		RecentLookups<std::vector<std::optional<DecodedLeveledObject>>> g_decodedValues;
 
-		const std::vector<DecodedLeveledObject>& DecodedPieces(std::string_view a_value)
+		const std::vector<std::optional<DecodedLeveledObject>>& DecodedPieces(std::string_view a_value)
 		{
 			return g_decodedValues.Get(a_value, [](std::string_view a_text) {
-				std::vector<DecodedLeveledObject> pieces;
+				std::vector<std::optional<DecodedLeveledObject>> pieces;
 				ForEachPiece(a_text, ',', [&](std::string_view a_piece) { pieces.push_back(GetLeveledObjectFromModifier(a_piece)); });
 				return pieces;
 			});
@@ -229,10 +227,10 @@ namespace Input::LeveledLists
 	{
 		// Room is asked before each piece is decoded, so a full list stops the reports of the rest.
 		const auto hasRoom = [&] { return a_operation != AddToArray || HasRoomForOneMore(a_stored); };
-		const auto apply = [&](const DecodedLeveledObject& a_piece) {
-			if (a_piece.valid) {
+		const auto apply = [&](const std::optional<DecodedLeveledObject>& a_piece) {
+			if (a_piece) {
 				LOG_DEBUG("Decoded object found");
-				RE::LEVELED_OBJECT entry = a_piece.data;
+				RE::LEVELED_OBJECT entry = a_piece->data;
 				a_operation(a_stored, entry);
 			}
 		};
@@ -246,7 +244,7 @@ namespace Input::LeveledLists
 			});
 			return full;
 		}
-		for (const DecodedLeveledObject& piece : DecodedPieces(a_value)) {
+		for (const auto& piece : DecodedPieces(a_value)) {
 			if (!hasRoom()) {
 				return true;
 			}
@@ -267,25 +265,25 @@ namespace Input::LeveledLists
 			REPORT("Insert LVL List::No parameters in>>{}", a_piece);
 			return false;
 		}
-		DecodedLeveledObject decoded = GetLeveledObjectFromModifier(a_piece.substr(0, underscore));
-		if (!decoded.valid) {
+		const auto decoded = GetLeveledObjectFromModifier(a_piece.substr(0, underscore));
+		if (!decoded) {
 			return false;
 		}
 		const auto positionText = a_piece.substr(underscore + 1);
 		const auto position = GetNumberFromString<float>(positionText);
-		if (!position.ok) {
+		if (!position) {
 			REPORT("Insert LVL List::Cannot convert Position to float>>{}, Modifier>>{}", positionText, a_piece);
 			return false;
 		}
 		// Checked as a number first: the truncation of a position no integer can hold would be undefined.
 		const auto size = a_stored.entries.size();
-		if (!std::isfinite(position.value) || position.value <= -1.0f || !(position.value < static_cast<float>(size))) {
-			REPORT("Insert LVL List::Cannot insert to pos>>{} because size of array is>> {}", PositionText(position.value, positionText), size);
+		if (!std::isfinite(*position) || *position <= -1.0f || !(*position < static_cast<float>(size))) {
+			REPORT("Insert LVL List::Cannot insert to pos>>{} because size of array is>> {}", PositionText(*position, positionText), size);
 			return false;
 		}
-		const auto index = static_cast<std::size_t>(static_cast<std::int32_t>(position.value));
+		const auto index = static_cast<std::size_t>(static_cast<std::int32_t>(*position));
 		a_stored.changed = true;
-		a_stored.entries.insert(a_stored.entries.begin() + static_cast<std::ptrdiff_t>(index), decoded.data);
+		a_stored.entries.insert(a_stored.entries.begin() + static_cast<std::ptrdiff_t>(index), decoded->data);
 		return true;
 	}
 
@@ -311,12 +309,12 @@ namespace Input::LeveledLists
 		if (underscore == std::string_view::npos) {
 			return;
 		}
-		const DecodedLeveledObject decoded = GetLeveledObjectFromModifier(a_value.substr(0, underscore));
-		if (!decoded.valid) {
+		const auto decoded = GetLeveledObjectFromModifier(a_value.substr(0, underscore));
+		if (!decoded) {
 			return;
 		}
 		const auto                name = a_value.substr(underscore + 1);
-		RE::LEVELED_OBJECT* const entry = FindSameEntry(a_stored, decoded.data);
+		RE::LEVELED_OBJECT* const entry = FindSameEntry(a_stored, decoded->data);
 		if (!entry) {
 			REPORT("no specified LVL list object in the LVLed list.");
 			return;

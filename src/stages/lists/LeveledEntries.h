@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include <RE/Forms/Leveled.h>
@@ -15,7 +16,6 @@ namespace Input::LeveledLists
 {
 	struct DecodedLeveledObject
 	{
-		bool valid{ false };
 		// The entry as the game holds it: form, level, count and chance none from the text; no item
 		// extra, no condition list, the remaining bytes zero.
 		RE::LEVELED_OBJECT data{};
@@ -26,7 +26,7 @@ namespace Input::LeveledLists
 	[[nodiscard]] bool IsSameEntry(const RE::LEVELED_OBJECT& a_left, const RE::LEVELED_OBJECT& a_right) noexcept;
 
 	// One entry "form:level:count:chanceNone"; every field is required and each refusal is reported.
-	[[nodiscard]] DecodedLeveledObject GetLeveledObjectFromModifier(std::string_view a_text);
+	[[nodiscard]] std::optional<DecodedLeveledObject> GetLeveledObjectFromModifier(std::string_view a_text);
 
 	// Appends the entry (no item extra, no condition list) and marks the record changed.
 	void AddToArray(StoredData& a_stored, RE::LEVELED_OBJECT& a_entry);

@@ -50,17 +50,17 @@ namespace Input::Message
 		}
 	} // namespace
 
-	EntryFromString GetFromString(std::string_view a_entry)
+	std::optional<EntryFromString> GetFromString(std::string_view a_entry)
 	{
 		EntryFromString entry;
 		Lists::Fields   fields(a_entry);
 		const auto      quotedField = Lists::FirstField(fields, a_entry, "MSGBUTT");
 		if (!quotedField) {
-			return entry;
+			return std::nullopt;
 		}
 		const auto quoted = *quotedField;
 		if (!CheckQuotedText(a_entry, quoted)) {
-			return entry;
+			return std::nullopt;
 		}
 
 		char       text[kMaxTextLength + 1];
@@ -75,7 +75,6 @@ namespace Input::Message
 		} else {
 			LOG_DEBUG("New message button text>>{},ref>>NULL", inner);
 		}
-		entry.valid = true;
 		return entry;
 	}
 

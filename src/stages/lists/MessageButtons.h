@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include <RE/BSTArray.h>
@@ -25,14 +26,13 @@ namespace Input::Message
 
 	struct EntryFromString
 	{
-		bool         valid{ false };
 		ParsedButton data;
 	};
 
 	// A malformed text part is reported with the whole entry and refused. A reference that is not found
 	// or is not a placed reference (type 74; a placed actor is not one) is reported by the lookup, and the
 	// button is still accepted, without a reference.
-	[[nodiscard]] EntryFromString GetFromString(std::string_view a_entry);
+	[[nodiscard]] std::optional<EntryFromString> GetFromString(std::string_view a_entry);
 
 	// Appends a new button built from a_data; the button takes the text's reference, so a_data is left
 	// holding nothing the button holds.

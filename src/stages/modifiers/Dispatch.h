@@ -167,7 +167,7 @@ namespace Input
 		std::string_view name;
 		std::string_view value;
 		std::uint32_t    hash{ 0 };
-		bool             ok{ false };
+		bool             ok{ false }; // well formed; a malformed segment keeps its place for the log
 	};
 
 	[[nodiscard]] inline std::vector<LeveledListSegment> ParseLeveledListSegments(std::string_view a_modifiers)

@@ -187,10 +187,10 @@ namespace Input::GameSettingsProcessing
 
 		// The number of a value, after the operation its first character names (none: a digit, and the
 		// number is set); no number for any other first character.
-		NumberFromString<double> ReadSettingValue(std::string_view a_value, std::optional<Operation>& a_operation)
+		std::optional<double> ReadSettingValue(std::string_view a_value, std::optional<Operation>& a_operation)
 		{
 			if (a_value.empty()) {
-				return { false, 0.0 };
+				return std::nullopt;
 			}
 			if (NumberOperations::IsDecimalDigit(a_value.front())) {
 				return GetNumberFromString<double>(a_value);
@@ -198,7 +198,7 @@ namespace Input::GameSettingsProcessing
 			a_operation = NumberOperations::OperationFromCharacter(a_value.front());
 			if (!a_operation) {
 				LOG_DEBUG("Operation not supported for GameSetting>>{}", a_value);
-				return { false, 0.0 };
+				return std::nullopt;
 			}
 			return GetNumberFromString<double>(a_value.substr(1));
 		}
@@ -268,10 +268,10 @@ namespace Input::GameSettingsProcessing
 
 		std::optional<Operation> operation;
 		const auto               number = ReadSettingValue(a_value, operation);
-		if (!number.ok) {
+		if (!number) {
 			REPORT("Cannot extract number from modifier>>{}", a_value);
 			return;
 		}
-		ForEachName(a_names, [&](const std::string& a_name) { SetNumber(number.value, a_name, operation, a_value); });
+		ForEachName(a_names, [&](const std::string& a_name) { SetNumber(*number, a_name, operation, a_value); });
 	}
 } // namespace Input::GameSettingsProcessing
