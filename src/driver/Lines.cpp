@@ -268,6 +268,7 @@ namespace Input
 
 	void ProcessLine(std::string_view a_line, Section& a_section)
 	{
+		++CurrentLineSerial;
 		if (a_line.empty()) {
 			return;
 		}

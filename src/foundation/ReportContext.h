@@ -9,6 +9,9 @@ namespace Input
 	// runs) and the line, as the file was written (a removed settings line counts as line 1).
 	inline const std::string* CurrentFileName = nullptr;
 	inline std::int32_t       CurrentLine = 0;
+	// A number of its own for every line processed in this run of the plugin: while it stays the same,
+	// the text of the line being processed has not moved or changed.
+	inline std::uint64_t CurrentLineSerial = 0;
 
 	// Makes a file the current one for its run, then gives the run around it (if any) its file and line
 	// back, however the run ends.
