@@ -10,15 +10,28 @@
 
 // The flag names of the five form types whose 32-bit flag word patch authors address by name (magic
 // effects, ingestibles, messages, NPCs' actor-base data, cells): one constexpr table per type, the
-// filters' lookup (name to mask) and the modifiers' tables (set or clear the named bit). Names are
-// known by their hash only.
+// filters' lookup (name to mask) and the modifiers' tables (set or clear the named bit). Each row keeps
+// its name for the tests and the reference; the lookups go by the hash alone.
 namespace Input
 {
 	struct FlagName
 	{
-		std::uint32_t hash;
-		std::uint32_t mask;
-		bool          modifiable{ true }; // false: known to the flag filters, ignored by the flag modifiers
+		consteval FlagName(std::string_view a_name, std::uint32_t a_mask, bool a_modifiable = true) :
+			name(a_name), hash(HashName(a_name)), mask(a_mask), modifiable(a_modifiable)
+		{}
+
+		// A flag whose name is not known, only the hash a patch author's text must have.
+		[[nodiscard]] static consteval FlagName KnownByHash(std::uint32_t a_hash, std::uint32_t a_mask)
+		{
+			FlagName flag({}, a_mask);
+			flag.hash = a_hash;
+			return flag;
+		}
+
+		std::string_view name; // empty for a flag known by its hash only
+		std::uint32_t    hash;
+		std::uint32_t    mask;
+		bool             modifiable; // false: known to the flag filters, ignored by the flag modifiers
 	};
 
 	namespace detail
@@ -40,24 +53,24 @@ namespace Input
 	namespace MagicEffect
 	{
 		inline constexpr FlagName kFlagNames[]{
-			{ HashName("hostile"), 0x1 },
-			{ HashName("recover"), 0x2 },
-			{ HashName("detrimental"), 0x4 },
-			{ HashName("snap_to_nvmesh"), 0x8 },
-			{ HashName("disp_wth_keyw"), 0x100 },
-			{ HashName("no_dur"), 0x200 },
-			{ HashName("no_magn"), 0x400 },
-			{ HashName("no_area"), 0x800 },
-			{ HashName("fx_persist"), 0x1000 },
-			{ HashName("gory_vis"), 0x4000 },
-			{ HashName("hid_in_ui"), 0x8000, false },
-			{ HashName("no_recast"), 0x20000, false },
-			{ HashName("pwr_aff_magn"), 0x200000 },
-			{ HashName("pwr_aff_dur"), 0x400000 },
-			{ HashName("painless"), 0x4000000 },
-			{ HashName("no_hit_eff"), 0x8000000 },
-			{ HashName("no_hit_evn"), 0x8000000 }, // a second name for the bit of no_hit_eff
-			{ HashName("no_dth_disp"), 0x10000000 },
+			{ "hostile", 0x1 },
+			{ "recover", 0x2 },
+			{ "detrimental", 0x4 },
+			{ "snap_to_nvmesh", 0x8 },
+			{ "disp_wth_keyw", 0x100 },
+			{ "no_dur", 0x200 },
+			{ "no_magn", 0x400 },
+			{ "no_area", 0x800 },
+			{ "fx_persist", 0x1000 },
+			{ "gory_vis", 0x4000 },
+			{ "hid_in_ui", 0x8000, false },
+			{ "no_recast", 0x20000, false },
+			{ "pwr_aff_magn", 0x200000 },
+			{ "pwr_aff_dur", 0x400000 },
+			{ "painless", 0x4000000 },
+			{ "no_hit_eff", 0x8000000 },
+			{ "no_hit_evn", 0x8000000 }, // a second name for the bit of no_hit_eff
+			{ "no_dth_disp", 0x10000000 },
 		};
 		static_assert(detail::HashesAreDistinct(kFlagNames));
 
@@ -72,10 +85,10 @@ namespace Input
 	{
 		// Two of the bits lie above the low byte: the whole word is written.
 		inline constexpr FlagName kFlagNames[]{
-			{ HashName("no_auto_calc"), 0x1 },
-			{ HashName("food_item"), 0x2 },
-			{ HashName("medicine"), 0x10000 },
-			{ HashName("poison"), 0x20000 },
+			{ "no_auto_calc", 0x1 },
+			{ "food_item", 0x2 },
+			{ "medicine", 0x10000 },
+			{ "poison", 0x20000 },
 		};
 		static_assert(detail::HashesAreDistinct(kFlagNames));
 
@@ -89,8 +102,8 @@ namespace Input
 	namespace Message
 	{
 		inline constexpr FlagName kFlagNames[]{
-			{ HashName("msg_box"), 0x1 },
-			{ HashName("delay_init_dspl"), 0x2 },
+			{ "msg_box", 0x1 },
+			{ "delay_init_dspl", 0x2 },
 		};
 		static_assert(detail::HashesAreDistinct(kFlagNames));
 
@@ -105,22 +118,22 @@ namespace Input
 	{
 		// The flag word of the actor-base data.
 		inline constexpr FlagName kActorBaseDataFlagNames[]{
-			{ HashName("female"), 0x1 },
-			{ HashName("essential"), 0x2 },
-			{ HashName("is_chrg_face_preset"), 0x4 },
-			{ HashName("respawn"), 0x8 },
-			{ 0x335A5E46, 0x10 }, // known by its hash only; no name of this family's style has it
-			{ HashName("unique"), 0x20 },
-			{ HashName("doesn_aff_stlt_mtr"), 0x40 },
-			{ HashName("pc_level_mult"), 0x80 },
-			{ HashName("protected"), 0x800 },
-			{ HashName("summonable"), 0x4000 },
-			{ HashName("doesn_bleed"), 0x10000 },
-			{ HashName("bleed_over"), 0x40000 },
-			{ HashName("oppos_gnd_ani"), 0x80000 },
-			{ HashName("simpl_act"), 0x100000 },
-			{ HashName("is_ghst"), 0x20000000 },
-			{ HashName("invuln"), 0x80000000 },
+			{ "female", 0x1 },
+			{ "essential", 0x2 },
+			{ "is_chrg_face_preset", 0x4 },
+			{ "respawn", 0x8 },
+			FlagName::KnownByHash(0x335A5E46, 0x10), // known by its hash only; no name of this family's style has it
+			{ "unique", 0x20 },
+			{ "doesn_aff_stlt_mtr", 0x40 },
+			{ "pc_level_mult", 0x80 },
+			{ "protected", 0x800 },
+			{ "summonable", 0x4000 },
+			{ "doesn_bleed", 0x10000 },
+			{ "bleed_over", 0x40000 },
+			{ "oppos_gnd_ani", 0x80000 },
+			{ "simpl_act", 0x100000 },
+			{ "is_ghst", 0x20000000 },
+			{ "invuln", 0x80000000 },
 		};
 		static_assert(detail::HashesAreDistinct(kActorBaseDataFlagNames));
 
@@ -134,8 +147,8 @@ namespace Input
 	namespace Cell
 	{
 		inline constexpr FlagName kFlagNames[]{
-			{ HashName("can_fst_trvl"), 0x4 },
-			{ HashName("public"), 0x20 },
+			{ "can_fst_trvl", 0x4 },
+			{ "public", 0x20 },
 		};
 		static_assert(detail::HashesAreDistinct(kFlagNames));
 

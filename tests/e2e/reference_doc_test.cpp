@@ -1,7 +1,8 @@
 // The patch-file reference (docs/patch-files.md) stays true to the plugin: its sections table names
 // exactly the headers the plugin knows, every modifier of its section tables reaches a case of that
 // section's switch when a line with the table's own example runs on a form of the section, and every
-// name of its flag table is a flag the section knows. Its sections table gives each form section's
+// name of its flag table is a flag the section knows and, where the plugin keeps a flag table, names
+// exactly its rows. Its sections table gives each form section's
 // type number and four letters as the form-type table has them, its list of condition functions is the
 // simulated game's, and every example of a [Condition] section runs through the host without a report.
 
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -26,6 +28,8 @@
 #include <sim/ScriptFunctions.h>
 
 #include "PatchSession.h"
+#include "foundation/Flags.h"
+#include "foundation/NameHash.h"
 
 namespace
 {
@@ -42,12 +46,14 @@ namespace
 		std::string example;
 	};
 
-	// A row of the flag table: the section cell as written and every name in backticks of its names
-	// cell (the names the filters alone know included).
+	// A row of the flag table: the section cell as written and the names in backticks of its names
+	// cell, those the modifiers act on and those the filters alone know. A name in parentheses is a
+	// remark about the name before it, not a name of its own.
 	struct FlagRow
 	{
 		std::string              section;
 		std::vector<std::string> names;
+		std::vector<std::string> filterOnly;
 	};
 
 	// A row of the sections table: the form type and the four letters it gives ("—" for neither).
@@ -67,13 +73,14 @@ namespace
 		std::map<std::string, std::vector<ModifierRow>, std::less<>> modifiers;
 		std::vector<FlagRow>                                         flags;
 		std::vector<std::pair<std::string, std::string>>             ignoredPieces; // piece, what is wrong
-		std::vector<std::string>                                     functions; // "GetInFaction(faction)"
+		std::vector<std::string>                                     functions;     // "GetInFaction(faction)"
 		std::vector<std::string>                                     codeBlocks;
 	};
 
 	constexpr std::string_view kSectionsTableHead = "| header | what the lines edit |";
 	constexpr std::string_view kModifierTableHead = "| modifier | value | what it changes | example |";
 	constexpr std::string_view kFlagTableHead = "| section | modifiers | flag names |";
+	constexpr std::string_view kFilterOnlyFlagsLead = "; the filters also know ";
 	constexpr std::string_view kIgnoredPieceTableHead = "| problem | piece, in `[Weapon]` | what the report says is wrong |";
 	constexpr std::string_view kFunctionTableHead = "| function | its parameters, as the item writes them |";
 
@@ -125,6 +132,30 @@ namespace
 			open = a_cell.find('`', close + 1);
 		}
 		return codes;
+	}
+
+	// A text without its remarks in parentheses.
+	std::string WithoutRemarks(std::string_view a_text)
+	{
+		std::string text;
+		int         depth = 0;
+		for (const char c : a_text) {
+			depth += c == '(';
+			if (depth == 0) {
+				text += c;
+			}
+			depth -= depth > 0 && c == ')';
+		}
+		return text;
+	}
+
+	FlagRow ReadFlagRow(const std::vector<std::string>& a_cells)
+	{
+		const std::string names = WithoutRemarks(a_cells.back());
+		const auto        lead = names.find(kFilterOnlyFlagsLead);
+		const auto        modified = std::string_view(names).substr(0, lead);
+		const auto        filterOnly = lead == std::string::npos ? std::string_view() : std::string_view(names).substr(lead + kFilterOnlyFlagsLead.size());
+		return { a_cells.front(), CodesIn(modified), CodesIn(filterOnly) };
 	}
 
 	// Every `[Name]` of a heading line.
@@ -207,7 +238,7 @@ namespace
 			} else if (line == kFlagTableHead) {
 				for (const auto& cells : TableRows(lines, i)) {
 					EXPECT_EQ(cells.size(), 3u) << "flag table row: " << testing::PrintToString(cells);
-					reference.flags.push_back({ cells.at(0), CodesIn(cells.back()) });
+					reference.flags.push_back(ReadFlagRow(cells));
 				}
 			}
 		}
@@ -353,21 +384,28 @@ namespace
 	// are told in the log.
 	struct FlagCheck
 	{
-		std::string_view row;
-		std::string_view header;
-		std::string_view filter;  // empty: no flag filters
-		std::string_view unknown; // what an unknown name makes the plugin write
+		std::string_view                 row;
+		std::string_view                 header;
+		std::string_view                 filter;  // empty: no flag filters
+		std::string_view                 unknown; // what an unknown name makes the plugin write
+		std::span<const Input::FlagName> rows;    // the plugin's flag table of the section, if it has one
 	};
 
 	constexpr FlagCheck kFlagChecks[]{
-		{ "`[MagicEffect]`", "MagicEffect", "is_flag_set", "Unknown flags for Magic Item" },
-		{ "`[Ingestible]`", "Ingestible", "is_flag_set", "Unknown flags for Ingestibles" },
-		{ "`[Message]`", "Message", "is_flag_set", "Unknown flags for Message" },
-		{ "`[Cell]`", "Cell", "is_flag_set", "Unknown flags for Cell" },
-		{ "`[NPC]`", "NPC", "is_flag_ab_set", "Unknown flags for NPC" },
-		{ "`[Weapon]`", "Weapon", "", "Invalid flag for Weapons." },
-		{ "leveled lists", "LVLLItem", "", "Invalid flag for LVLed Lists." },
+		{ "`[MagicEffect]`", "MagicEffect", "is_flag_set", "Unknown flags for Magic Item", Input::MagicEffect::kFlagNames },
+		{ "`[Ingestible]`", "Ingestible", "is_flag_set", "Unknown flags for Ingestibles", Input::Ingestibles::kFlagNames },
+		{ "`[Message]`", "Message", "is_flag_set", "Unknown flags for Message", Input::Message::kFlagNames },
+		{ "`[Cell]`", "Cell", "is_flag_set", "Unknown flags for Cell", Input::Cell::kFlagNames },
+		{ "`[NPC]`", "NPC", "is_flag_ab_set", "Unknown flags for NPC", Input::NPC::kActorBaseDataFlagNames },
+		{ "`[Weapon]`", "Weapon", "", "Invalid flag for Weapons.", {} },
+		{ "leveled lists", "LVLLItem", "", "Invalid flag for LVLed Lists.", {} },
 	};
+
+	const FlagCheck* FlagCheckOf(const FlagRow& a_row)
+	{
+		const auto check = std::ranges::find(kFlagChecks, std::string_view(a_row.section), &FlagCheck::row);
+		return check != std::end(kFlagChecks) ? &*check : nullptr;
+	}
 
 	TEST(ReferenceDoc, EveryNameOfTheFlagTableIsAFlagOfItsSection)
 	{
@@ -378,12 +416,13 @@ namespace
 		session.StartAndPass(World());
 		for (const auto& row : rows) {
 			SCOPED_TRACE(row.section);
-			const auto check = std::ranges::find(kFlagChecks, std::string_view(row.section), &FlagCheck::row);
-			ASSERT_NE(check, std::end(kFlagChecks)) << "a flag row of no known section";
+			const auto* check = FlagCheckOf(row);
+			ASSERT_NE(check, nullptr) << "a flag row of no known section";
 			EXPECT_FALSE(row.names.empty());
 
 			// A name no section knows comes last and must be told, which shows that the names were read.
 			auto names = row.names;
+			names.insert(names.end(), row.filterOnly.begin(), row.filterOnly.end());
 			names.push_back("no_such_flag_anywhere");
 			for (const auto& name : names) {
 				const std::string header(check->header);
@@ -395,6 +434,49 @@ namespace
 													  << out.log;
 			}
 		}
+	}
+
+	// The names a flag row of the reference must give for the plugin's rows of one kind, sorted: each
+	// row's name, and for a row known by its hash only the documented text that has its hash.
+	std::vector<std::string> NamesOfRows(std::span<const Input::FlagName> a_rows, bool a_modifiable, const std::vector<std::string>& a_documented)
+	{
+		std::vector<std::string> names;
+		for (const auto& row : a_rows) {
+			if (row.modifiable != a_modifiable) {
+				continue;
+			}
+			if (!row.name.empty()) {
+				names.emplace_back(row.name);
+				continue;
+			}
+			const auto text = std::ranges::find(a_documented, row.hash, [](const std::string& a_name) { return Input::HashName(a_name); });
+			names.push_back(text != a_documented.end() ? *text : fmt::format("(a text with the hash {:08X})", row.hash));
+		}
+		std::ranges::sort(names);
+		return names;
+	}
+
+	// The flag table is checked against the plugin's own tables: a section's row names exactly the flags
+	// the modifiers act on, and after "the filters also know" exactly those only the filters know.
+	TEST(ReferenceDoc, FlagTableNamesExactlyThePluginsFlagRows)
+	{
+		std::size_t checked = 0;
+		for (const auto& row : TheReference().flags) {
+			SCOPED_TRACE(row.section);
+			const auto* check = FlagCheckOf(row);
+			ASSERT_NE(check, nullptr) << "a flag row of no known section";
+			if (check->rows.empty()) {
+				continue;
+			}
+			++checked;
+			for (const bool modifiable : { true, false }) {
+				auto documented = modifiable ? row.names : row.filterOnly;
+				std::ranges::sort(documented);
+				EXPECT_EQ(documented, NamesOfRows(check->rows, modifiable, documented)) << (modifiable ? "the names the modifiers act on" : "the names only the filters know");
+			}
+		}
+		EXPECT_EQ(checked, static_cast<std::size_t>(std::ranges::count_if(kFlagChecks, [](const FlagCheck& a_check) { return !a_check.rows.empty(); })))
+			<< "a section with a flag table of the plugin has no row in the reference's flag table";
 	}
 
 	// Each example of the table of ignored filter pieces gives the report the table describes, and the

@@ -1,6 +1,6 @@
 // The flag names of magic effects, ingestibles, messages, NPCs (actor-base data) and cells, as the flag
-// modifiers and the flag filters meet them: each name typed as an author types it, the bit it names, and
-// what an unknown name leaves on the console and in the log.
+// modifiers and the flag filters meet them: each row of the plugin's tables typed as an author types its
+// name, the bit it names, and what an unknown name leaves on the console and in the log.
 
 #include <gtest/gtest.h>
 
@@ -27,12 +27,6 @@ namespace
 	constexpr std::string_view kTextWithTheNPCFlagHash = "apbiwcm";
 	static_assert(Input::HashName(kTextWithTheNPCFlagHash) == 0x335A5E46);
 
-	struct NamedFlag
-	{
-		std::string_view name;
-		std::uint32_t    mask;
-	};
-
 	using Lookup = unsigned int (*)(std::uint32_t);
 	using Table = void (*)(unsigned int&, std::uint32_t);
 
@@ -47,8 +41,6 @@ namespace
 	{
 		const char*                      type;
 		std::span<const Input::FlagName> rows;
-		std::vector<NamedFlag>           names;      // every name the modifiers know
-		std::vector<NamedFlag>           filterOnly; // names only the filters know
 		Lookup                           lookup;
 		Table                            set;
 		Table                            clear;
@@ -58,102 +50,51 @@ namespace
 	};
 
 	const FlagTableCase kFlagTables[] = {
-		{ "MagicEffect",
-		  Input::MagicEffect::kFlagNames,
-		  { { "hostile", 0x1 },
-			{ "recover", 0x2 },
-			{ "detrimental", 0x4 },
-			{ "snap_to_nvmesh", 0x8 },
-			{ "disp_wth_keyw", 0x100 },
-			{ "no_dur", 0x200 },
-			{ "no_magn", 0x400 },
-			{ "no_area", 0x800 },
-			{ "fx_persist", 0x1000 },
-			{ "gory_vis", 0x4000 },
-			{ "pwr_aff_magn", 0x200000 },
-			{ "pwr_aff_dur", 0x400000 },
-			{ "painless", 0x4000000 },
-			{ "no_hit_eff", 0x8000000 },
-			{ "no_hit_evn", 0x8000000 },
-			{ "no_dth_disp", 0x10000000 } },
-		  { { "hid_in_ui", 0x8000 }, { "no_recast", 0x20000 } },
-		  Input::MagicEffect::GetFlagFromFlagName,
-		  Input::MagicEffect::ProcessFlags<true>,
-		  Input::MagicEffect::ProcessFlags<false>,
-		  "Unknown flags for Magic Item",
-		  "",
-		  Where::Nowhere },
-		{ "Ingestible",
-		  Input::Ingestibles::kFlagNames,
-		  { { "no_auto_calc", 0x1 }, { "food_item", 0x2 }, { "medicine", 0x10000 }, { "poison", 0x20000 } },
-		  {},
-		  Input::Ingestibles::GetFlagFromFlagName,
-		  Input::Ingestibles::ProcessFlags<true>,
-		  Input::Ingestibles::ProcessFlags<false>,
-		  "Unknown flags for Ingestibles",
-		  "Invalid flag for Ingestibles.",
-		  Where::ConsoleAndLog },
-		{ "Message",
-		  Input::Message::kFlagNames,
-		  { { "msg_box", 0x1 }, { "delay_init_dspl", 0x2 } },
-		  {},
-		  Input::Message::GetFlagFromFlagName,
-		  Input::Message::ProcessFlags<true>,
-		  Input::Message::ProcessFlags<false>,
-		  "Unknown flags for Message",
-		  "Invalid flag for Message",
-		  Where::ConsoleAndLog },
-		{ "NPC",
-		  Input::NPC::kActorBaseDataFlagNames,
-		  { { "female", 0x1 },
-			{ "essential", 0x2 },
-			{ "is_chrg_face_preset", 0x4 },
-			{ "respawn", 0x8 },
-			{ kTextWithTheNPCFlagHash, 0x10 },
-			{ "unique", 0x20 },
-			{ "doesn_aff_stlt_mtr", 0x40 },
-			{ "pc_level_mult", 0x80 },
-			{ "protected", 0x800 },
-			{ "summonable", 0x4000 },
-			{ "doesn_bleed", 0x10000 },
-			{ "bleed_over", 0x40000 },
-			{ "oppos_gnd_ani", 0x80000 },
-			{ "simpl_act", 0x100000 },
-			{ "is_ghst", 0x20000000 },
-			{ "invuln", 0x80000000 } },
-		  {},
-		  Input::NPC::GetFlagFromFlagName,
-		  Input::NPC::ProcessFlagsForActorBaseData<true>,
-		  Input::NPC::ProcessFlagsForActorBaseData<false>,
-		  "Unknown flags for NPC",
-		  "Invalid flag for Actor Base Data.",
-		  Where::LogOnly },
-		{ "Cell",
-		  Input::Cell::kFlagNames,
-		  { { "can_fst_trvl", 0x4 }, { "public", 0x20 } },
-		  {},
-		  Input::Cell::GetFlagFromFlagName,
-		  Input::Cell::ProcessFlags<true>,
-		  Input::Cell::ProcessFlags<false>,
-		  "Unknown flags for Cell",
-		  "Invalid flag for Cell.",
-		  Where::ConsoleAndLog },
+		{ "MagicEffect", Input::MagicEffect::kFlagNames, Input::MagicEffect::GetFlagFromFlagName, Input::MagicEffect::ProcessFlags<true>,
+		  Input::MagicEffect::ProcessFlags<false>, "Unknown flags for Magic Item", "", Where::Nowhere },
+		{ "Ingestible", Input::Ingestibles::kFlagNames, Input::Ingestibles::GetFlagFromFlagName, Input::Ingestibles::ProcessFlags<true>,
+		  Input::Ingestibles::ProcessFlags<false>, "Unknown flags for Ingestibles", "Invalid flag for Ingestibles.", Where::ConsoleAndLog },
+		{ "Message", Input::Message::kFlagNames, Input::Message::GetFlagFromFlagName, Input::Message::ProcessFlags<true>,
+		  Input::Message::ProcessFlags<false>, "Unknown flags for Message", "Invalid flag for Message", Where::ConsoleAndLog },
+		{ "NPC", Input::NPC::kActorBaseDataFlagNames, Input::NPC::GetFlagFromFlagName, Input::NPC::ProcessFlagsForActorBaseData<true>,
+		  Input::NPC::ProcessFlagsForActorBaseData<false>, "Unknown flags for NPC", "Invalid flag for Actor Base Data.", Where::LogOnly },
+		{ "Cell", Input::Cell::kFlagNames, Input::Cell::GetFlagFromFlagName, Input::Cell::ProcessFlags<true>, Input::Cell::ProcessFlags<false>,
+		  "Unknown flags for Cell", "Invalid flag for Cell.", Where::ConsoleAndLog },
 	};
 
-	std::uint32_t MasksOf(const std::vector<NamedFlag>& a_names)
+	// What an author types for a row: its name, or for the row known by its hash only a text with
+	// that hash.
+	std::string_view TextOf(const Input::FlagName& a_row)
+	{
+		if (a_row.name.empty()) {
+			EXPECT_EQ(a_row.hash, Input::HashName(kTextWithTheNPCFlagHash)) << fmt::format("no text here has the hash {:08X}", a_row.hash);
+			return kTextWithTheNPCFlagHash;
+		}
+		return a_row.name;
+	}
+
+	// The rows the flag modifiers act on, and those only the filters know.
+	std::vector<Input::FlagName> RowsWhere(std::span<const Input::FlagName> a_rows, bool a_modifiable)
+	{
+		std::vector<Input::FlagName> rows;
+		std::ranges::copy_if(a_rows, std::back_inserter(rows), [&](const Input::FlagName& a_row) { return a_row.modifiable == a_modifiable; });
+		return rows;
+	}
+
+	std::uint32_t MasksOf(std::span<const Input::FlagName> a_rows)
 	{
 		std::uint32_t masks = 0;
-		for (const auto& flag : a_names) {
-			masks |= flag.mask;
+		for (const auto& row : a_rows) {
+			masks |= row.mask;
 		}
 		return masks;
 	}
 
-	std::string Joined(const std::vector<NamedFlag>& a_names)
+	std::string Joined(std::span<const Input::FlagName> a_rows)
 	{
 		std::string text;
-		for (const auto& flag : a_names) {
-			text += (text.empty() ? "" : ",") + std::string(flag.name);
+		for (const auto& row : a_rows) {
+			text += (text.empty() ? "" : ",") + std::string(TextOf(row));
 		}
 		return text;
 	}
@@ -206,41 +147,23 @@ namespace
 		Input::ProcessFlagModifierAlt<Set>(a_word, a_value, a_table);
 	}
 
-	TEST_P(FlagTables, EveryRowIsANameOfTheListAndNoNameIsMissing)
-	{
-		const auto&                table = GetParam();
-		std::vector<std::uint32_t> hashes;
-		for (const auto& flag : table.names) {
-			hashes.push_back(Input::HashName(flag.name));
-		}
-		for (const auto& flag : table.filterOnly) {
-			hashes.push_back(Input::HashName(flag.name));
-		}
-		ASSERT_EQ(table.rows.size(), hashes.size());
-		for (const auto& row : table.rows) {
-			EXPECT_NE(std::ranges::find(hashes, row.hash), hashes.end()) << fmt::format("{:08X}", row.hash);
-		}
-	}
-
-	TEST_P(FlagTables, FilterLookupGivesEveryNameItsMaskWithoutAWord)
+	TEST_P(FlagTables, FilterLookupGivesEveryRowItsMaskWithoutAWord)
 	{
 		const auto& table = GetParam();
-		for (const auto& names : { table.names, table.filterOnly }) {
-			for (const auto& flag : names) {
-				SCOPED_TRACE(flag.name);
-				unsigned int mask = 0;
-				const auto   reports = Reports([&] { mask = table.lookup(Input::HashName(flag.name)); });
-				EXPECT_EQ(mask, flag.mask);
-				EXPECT_TRUE(reports.first.empty());
-				EXPECT_TRUE(reports.second.empty());
-			}
+		for (const auto& row : table.rows) {
+			SCOPED_TRACE(TextOf(row));
+			unsigned int mask = 0;
+			const auto   reports = Reports([&] { mask = table.lookup(Input::HashName(TextOf(row))); });
+			EXPECT_EQ(mask, row.mask);
+			EXPECT_TRUE(reports.first.empty());
+			EXPECT_TRUE(reports.second.empty());
 		}
 	}
 
 	TEST_P(FlagTables, FilterLookupReportsAnUnknownNameAndGivesZero)
 	{
 		const auto& table = GetParam();
-		const auto  first = table.names.front().name;
+		const auto  first = TextOf(table.rows.front());
 		const auto  capitalised = static_cast<char>(first.front() - 'a' + 'A') + std::string(first.substr(1));
 		for (const std::string& name : { std::string("bogus"), std::string(), " " + std::string(first), capitalised }) {
 			SCOPED_TRACE(name);
@@ -253,23 +176,24 @@ namespace
 	}
 
 	// The other bits of the word are ones the table does not name; they stay as they are.
-	TEST_P(FlagTables, SetAndClearEachNameTouchOnlyItsBit)
+	TEST_P(FlagTables, SetAndClearEachRowTouchOnlyItsBit)
 	{
 		const auto&        table = GetParam();
-		const unsigned int unnamed = ~(MasksOf(table.names) | MasksOf(table.filterOnly));
-		for (const auto& flag : table.names) {
-			SCOPED_TRACE(flag.name);
+		const unsigned int unnamed = ~MasksOf(table.rows);
+		for (const auto& row : RowsWhere(table.rows, true)) {
+			const auto name = TextOf(row);
+			SCOPED_TRACE(name);
 			unsigned int word = unnamed;
-			const auto   setReports = Reports([&] { Walk<true>(word, flag.name, table.set); });
-			EXPECT_EQ(word, unnamed | flag.mask);
-			Walk<true>(word, flag.name, table.set);
-			EXPECT_EQ(word, unnamed | flag.mask) << "setting a set bit again changes nothing";
-			const auto clearReports = Reports([&] { Walk<false>(word, flag.name, table.clear); });
+			const auto   setReports = Reports([&] { Walk<true>(word, name, table.set); });
+			EXPECT_EQ(word, unnamed | row.mask);
+			Walk<true>(word, name, table.set);
+			EXPECT_EQ(word, unnamed | row.mask) << "setting a set bit again changes nothing";
+			const auto clearReports = Reports([&] { Walk<false>(word, name, table.clear); });
 			EXPECT_EQ(word, unnamed);
 
 			unsigned int allSet = ~0u;
-			Walk<false>(allSet, flag.name, table.clear);
-			EXPECT_EQ(allSet, ~flag.mask);
+			Walk<false>(allSet, name, table.clear);
+			EXPECT_EQ(allSet, ~row.mask);
 			for (const auto& reports : { setReports, clearReports }) {
 				EXPECT_TRUE(reports.first.empty());
 				EXPECT_TRUE(reports.second.empty());
@@ -280,11 +204,12 @@ namespace
 	TEST_P(FlagTables, OneValueNamesEveryFlag)
 	{
 		const auto&        table = GetParam();
-		const unsigned int unnamed = ~(MasksOf(table.names) | MasksOf(table.filterOnly));
+		const auto         modifiable = RowsWhere(table.rows, true);
+		const unsigned int unnamed = ~MasksOf(table.rows);
 		unsigned int       word = unnamed;
-		Walk<true>(word, Joined(table.names), table.set);
-		EXPECT_EQ(word, unnamed | MasksOf(table.names));
-		Walk<false>(word, Joined(table.names), table.clear);
+		Walk<true>(word, Joined(modifiable), table.set);
+		EXPECT_EQ(word, unnamed | MasksOf(modifiable));
+		Walk<false>(word, Joined(modifiable), table.clear);
 		EXPECT_EQ(word, unnamed);
 	}
 
@@ -293,12 +218,14 @@ namespace
 	TEST_P(FlagTables, UnknownNamesAreReportedAsTheTableSaysAndTheOthersStillApply)
 	{
 		const auto& table = GetParam();
-		const auto  first = table.names.front();
-		const auto  last = table.names.back();
-		const auto  capitalised = static_cast<char>(first.name.front() - 'a' + 'A') + std::string(first.name.substr(1));
-		const auto  known = fmt::format("{},bogus,{}", first.name, last.name);
-		const auto  blank = fmt::format("{}, {}", last.name, first.name);
-		const auto  trailing = fmt::format("{},", first.name);
+		const auto  modifiable = RowsWhere(table.rows, true);
+		const auto& first = modifiable.front();
+		const auto& last = modifiable.back();
+		const auto  firstName = TextOf(first);
+		const auto  capitalised = static_cast<char>(firstName.front() - 'a' + 'A') + std::string(firstName.substr(1));
+		const auto  known = fmt::format("{},bogus,{}", firstName, TextOf(last));
+		const auto  blank = fmt::format("{}, {}", TextOf(last), firstName);
+		const auto  trailing = fmt::format("{},", firstName);
 		const struct
 		{
 			std::string  value;
@@ -326,17 +253,18 @@ namespace
 		}
 	}
 
-	// The two magic-effect names the filters know and the modifiers ignore, without a word.
-	TEST_P(FlagTables, FilterOnlyNamesChangeNothing)
+	// The names the filters know and the modifiers ignore, without a word.
+	TEST_P(FlagTables, FilterOnlyRowsChangeNothing)
 	{
 		const auto& table = GetParam();
-		for (const auto& flag : table.filterOnly) {
-			SCOPED_TRACE(flag.name);
+		for (const auto& row : RowsWhere(table.rows, false)) {
+			const auto name = TextOf(row);
+			SCOPED_TRACE(name);
 			unsigned int cleared = 0;
 			unsigned int set = ~0u;
 			const auto   reports = Reports([&] {
-                Walk<true>(cleared, flag.name, table.set);
-                Walk<false>(set, flag.name, table.clear);
+                Walk<true>(cleared, name, table.set);
+                Walk<false>(set, name, table.clear);
             });
 			EXPECT_EQ(cleared, 0u);
 			EXPECT_EQ(set, ~0u);
