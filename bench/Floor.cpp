@@ -701,27 +701,23 @@ namespace bench
 		if (!offset) {
 			return nullptr;
 		}
-		const auto [found, added] = _attachParents.byFormID.try_emplace(a_form.formID, _attachParents.records.size());
+		const auto [staged, added] = _attachParents.FindOrAdd(a_form);
 		if (added) {
 			const auto& range = *reinterpret_cast<const RE::BSTRange<RE::BGSKeyword*>*>(reinterpret_cast<const std::byte*>(&a_form) + offset);
-			auto&       staged = _attachParents.records.emplace_back(Staged<RE::BGSKeyword*>{ &a_form, {} });
-			staged.entries.reserve(range.size() + 1);
-			staged.entries.assign(range._first, range._first + range.size());
+			staged->entries.reserve(range.size() + 1);
+			staged->entries.assign(range._first, range._first + range.size());
 		}
-		return &_attachParents.records[found->second];
+		return staged;
 	}
 
 	Floor::Staged<RE::LEVELED_OBJECT>* Floor::StagedEntries(RE::TESForm& a_form)
 	{
 		auto& list = static_cast<RE::TESLeveledListForm&>(a_form).leveledList;
-		const auto [found, added] = _leveled.byFormID.try_emplace(a_form.formID, _leveled.records.size());
-		if (added) {
-			auto& staged = _leveled.records.emplace_back(Staged<RE::LEVELED_OBJECT>{ &a_form, {} });
-			if (list.entries) {
-				staged.entries.assign(list.entries, list.entries + list.numEntries);
-			}
+		const auto [staged, added] = _leveled.FindOrAdd(a_form);
+		if (added && list.entries) {
+			staged->entries.assign(list.entries, list.entries + list.numEntries);
 		}
-		return list.entries ? &_leveled.records[found->second] : nullptr;
+		return list.entries ? staged : nullptr;
 	}
 
 	// Every changed staged array into a block of its own on the game heap, what it replaced remembered.
@@ -757,10 +753,8 @@ namespace bench
 			list.numEntries = static_cast<std::uint8_t>(staged.entries.size());
 		}
 		// Emptied with their room kept, as a store that serves every pass.
-		_attachParents.records.clear();
-		_attachParents.byFormID.clear();
-		_leveled.records.clear();
-		_leveled.byFormID.clear();
+		_attachParents.Clear();
+		_leveled.Clear();
 	}
 
 	void Floor::Restore()

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <RE/Forms.h>
@@ -106,11 +107,36 @@ namespace bench
 			bool               changed{ false };
 		};
 
+		// The staged arrays of one kind in the order they were made. A "*" line visits the forms of a
+		// type in the same order as the line before it, so the record after the last one found is tried
+		// before the index, as the plugin's own stores do.
 		template <class Entry>
 		struct StagedStore
 		{
 			std::vector<Staged<Entry>>                     records;
 			std::unordered_map<std::uint32_t, std::size_t> byFormID;
+			std::size_t                                    next{ 0 };
+
+			// The form's record, and whether it was made just now (its entries still to be filled).
+			std::pair<Staged<Entry>*, bool> FindOrAdd(RE::TESForm& a_form)
+			{
+				if (next < records.size() && records[next].form == &a_form) {
+					return { &records[next++], false };
+				}
+				const auto [found, added] = byFormID.try_emplace(a_form.formID, records.size());
+				if (added) {
+					records.push_back(Staged<Entry>{ &a_form, {} });
+				}
+				next = found->second + 1;
+				return { &records[found->second], added };
+			}
+
+			void Clear()
+			{
+				records.clear();
+				byFormID.clear();
+				next = 0;
+			}
 		};
 
 		// One array the floor wrote, and what it replaced.

@@ -198,7 +198,7 @@ namespace sim::detail
 			char         buffer[1024];
 			std::va_list again;
 			va_copy(again, a_arguments);
-			const int length = std::vsnprintf(buffer, sizeof(buffer), a_format, a_arguments);
+			const int   length = std::vsnprintf(buffer, sizeof(buffer), a_format, a_arguments);
 			std::string line;
 			if (length > 0 && static_cast<std::size_t>(length) < sizeof(buffer)) {
 				line.assign(buffer, static_cast<std::size_t>(length));

@@ -21,20 +21,20 @@
 // pattern shows no time; only the hold of the log's lines reads it), not with a clock read per line.
 #define LOG_INFO(format, ...) \
 	::Log::detail::WriteLine(spdlog::source_loc{ __FILE__, __LINE__, SPDLOG_FUNCTION }, FMT_COMPILE(format) __VA_OPT__(, ) __VA_ARGS__)
-#define LOG_DEBUG(...)            \
-	do {                          \
-		if (INI::bDebugMode) {    \
+#define LOG_DEBUG(...)             \
+	do {                           \
+		if (INI::bDebugMode) {     \
 			LOG_INFO(__VA_ARGS__); \
-		}                         \
+		}                          \
 	} while (false)
 
 // A problem of a patch line: printed on the console with its file and line and written to the log at
 // once, both only in debug mode.
-#define REPORT(format, ...)                                                                                                        \
-	do {                                                                                                                           \
-		if (INI::bDebugMode) {                                                                                                     \
+#define REPORT(format, ...)                                                                                                                   \
+	do {                                                                                                                                      \
+		if (INI::bDebugMode) {                                                                                                                \
 			::Log::detail::Report(spdlog::source_loc{ __FILE__, __LINE__, SPDLOG_FUNCTION }, FMT_COMPILE(format) __VA_OPT__(, ) __VA_ARGS__); \
-		}                                                                                                                          \
+		}                                                                                                                                     \
 	} while (false)
 
 namespace Input

@@ -34,7 +34,7 @@ namespace
 	TEST_F(RecentLookupsTest, TheFormsOfALineShareOneLookupPerTextAlsoForTwoViewsOfOneText)
 	{
 		NextLine();
-		const std::string line = "*|add_APPR(KwA,KwB)|rmv_APPR(KwA,KwB)";
+		const std::string      line = "*|add_APPR(KwA,KwB)|rmv_APPR(KwA,KwB)";
 		const std::string_view add = std::string_view(line).substr(11, 7);
 		const std::string_view remove = std::string_view(line).substr(29, 7);
 		ASSERT_EQ(add, remove);
@@ -61,7 +61,7 @@ namespace
 	TEST_F(RecentLookupsTest, AnOverwrittenSlotIsLookedUpAgain)
 	{
 		NextLine();
-		const std::string line = "a,bb,ccc,dddd,eeeee";
+		const std::string                   line = "a,bb,ccc,dddd,eeeee";
 		const std::vector<std::string_view> texts{ std::string_view(line).substr(0, 1), std::string_view(line).substr(2, 2),
 												   std::string_view(line).substr(5, 3), std::string_view(line).substr(9, 4),
 												   std::string_view(line).substr(14, 5) };

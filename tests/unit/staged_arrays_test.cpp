@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <functional>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -487,15 +488,21 @@ namespace
 		EXPECT_EQ(game().Called(sim::CallSite::BeforeDataReset).calls, 1000);
 		ExpectGameBlocksLive();
 	}
-	// A store answers each identifier with its own record whatever the order of the questions: the order
-	// of creation (which a "*" line repeats), another order, a form asked twice, one never staged, and
-	// after it was cleared.
+	// A store answers each form with its own record whatever the order of the questions: the order of
+	// creation (which a "*" or "+" line repeats), another order, a form asked twice, one never staged, a
+	// second object of a staged identifier, and after it was cleared.
 	TEST(StagedStore, FindsEachFormsOwnRecordInAnyOrder)
 	{
+		std::map<std::uint32_t, RE::TESForm> forms;
+		const auto                           form = [&](std::uint32_t a_formID) -> RE::TESForm& {
+            RE::TESForm& found = forms[a_formID];
+            found.formID = a_formID;
+            return found;
+		};
 		Input::StagedStore<std::uint32_t> store;
 		const std::vector<std::uint32_t>  formIDs{ 0x10, 0x30, 0x20, 0x40, 0x50 };
 		for (const std::uint32_t formID : formIDs) {
-			store.Add(formID, formID + 1);
+			store.Add(form(formID), formID + 1);
 		}
 		const std::vector<std::vector<std::uint32_t>> orders{
 			formIDs,
@@ -505,19 +512,21 @@ namespace
 		};
 		for (const auto& order : orders) {
 			for (const std::uint32_t formID : order) {
-				const std::uint32_t* const found = store.Find(formID);
+				const std::uint32_t* const found = store.Find(form(formID));
 				ASSERT_NE(found, nullptr) << std::hex << formID;
 				EXPECT_EQ(*found, formID + 1) << std::hex << formID;
 			}
 		}
-		EXPECT_EQ(store.Find(0x60), nullptr);
-		EXPECT_EQ(*store.Find(0x10), 0x11u) << "a miss leaves the next guess sound";
-		EXPECT_EQ(*store.Find(0x30), 0x31u);
+		EXPECT_EQ(store.Find(form(0x60)), nullptr);
+		EXPECT_EQ(*store.Find(form(0x10)), 0x11u) << "a miss leaves the next guess sound";
+		EXPECT_EQ(*store.Find(form(0x30)), 0x31u);
+		RE::TESForm copy = form(0x20);
+		EXPECT_EQ(*store.Find(copy), 0x21u) << "another object of a staged identifier";
 		store.clear();
-		EXPECT_EQ(store.Find(0x10), nullptr);
-		EXPECT_EQ(store.Find(0x30), nullptr);
-		store.Add(0x30, 7);
-		EXPECT_EQ(*store.Find(0x30), 7u);
-		EXPECT_EQ(store.Find(0x20), nullptr) << "no identifier of before the clear is left";
+		EXPECT_EQ(store.Find(form(0x10)), nullptr);
+		EXPECT_EQ(store.Find(form(0x30)), nullptr);
+		store.Add(form(0x30), 7);
+		EXPECT_EQ(*store.Find(form(0x30)), 7u);
+		EXPECT_EQ(store.Find(form(0x20)), nullptr) << "no identifier of before the clear is left";
 	}
 } // namespace

@@ -84,7 +84,7 @@ namespace WinAPI
 		constexpr std::uint64_t kFrom1601To1970 = 116'444'736'000'000'000ULL;
 		FILETIME                now{};
 		GetSystemTimeAsFileTime(&now);
-		const std::uint64_t ticks = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+		const std::uint64_t                                                  ticks = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
 		const std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>> sinceEpoch(static_cast<std::int64_t>(ticks - kFrom1601To1970));
 		return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceEpoch));
 	}

@@ -84,30 +84,32 @@ namespace Input
 	public:
 		// The record found or added last answers first: the modifiers of one line ask for the same form
 		// one after the other. Then the one created after it: a "*" or "+" line asks for its forms in the
-		// order an earlier line of the same forms created their records, and that test reads one
-		// identifier beside the last instead of a node of the index.
-		[[nodiscard]] Record* Find(std::uint32_t a_formID)
+		// order an earlier line of the same forms created their records. Both tests compare the form's
+		// address with one kept beside the records, so a form whose record is found is not read at all;
+		// only a form that neither test finds is looked up by its identifier in the index.
+		[[nodiscard]] Record* Find(const RE::TESForm& a_form)
 		{
-			if (_last && _lastFormID == a_formID) {
+			if (_last && _lastForm == &a_form) {
 				return _last;
 			}
 			const std::size_t next = _last ? _lastIndex + 1 : 0;
-			if (next < _formIDs.size() && _formIDs[next] == a_formID) {
-				return Remember(a_formID, next);
+			if (next < _forms.size() && _forms[next] == &a_form) {
+				return Remember(a_form, next);
 			}
-			const auto found = _byFormID.find(a_formID);
+			const auto found = _byFormID.find(a_form.GetFormID());
 			if (found == _byFormID.end()) {
 				return nullptr;
 			}
-			return Remember(a_formID, found->second);
+			return Remember(a_form, found->second);
 		}
 
-		Record& Add(std::uint32_t a_formID, Record&& a_record)
+		Record& Add(const RE::TESForm& a_form, Record&& a_record)
 		{
-			_records.emplace_back(std::move(a_record));
-			_formIDs.push_back(a_formID);
-			_byFormID.emplace(a_formID, _records.size() - 1);
-			return *Remember(a_formID, _records.size() - 1);
+			Record& added = _records.emplace_back(std::move(a_record));
+			_addresses.push_back(&added);
+			_forms.push_back(&a_form);
+			_byFormID.emplace(a_form.GetFormID(), _records.size() - 1);
+			return *Remember(a_form, _records.size() - 1);
 		}
 
 		[[nodiscard]] std::size_t size() const noexcept { return _records.size(); }
@@ -120,26 +122,29 @@ namespace Input
 		void clear() noexcept
 		{
 			_last = nullptr;
+			_lastForm = nullptr;
 			_byFormID.clear();
-			_formIDs.clear();
+			_forms.clear();
+			_addresses.clear();
 			_records.clear();
 		}
 
 	private:
-		Record* Remember(std::uint32_t a_formID, std::size_t a_index) noexcept
+		Record* Remember(const RE::TESForm& a_form, std::size_t a_index) noexcept
 		{
-			_lastFormID = a_formID;
+			_lastForm = &a_form;
 			_lastIndex = a_index;
-			_last = &_records[a_index];
+			_last = _addresses[a_index];
 			return _last;
 		}
 
-		std::deque<Record>                             _records;  // a deque's elements stay where they are
-		std::vector<std::uint32_t>                     _formIDs;  // of _records, in the same order
-		std::unordered_map<std::uint32_t, std::size_t> _byFormID; // the place in _records
+		std::deque<Record>                             _records;   // a deque's elements stay where they are
+		std::vector<Record*>                           _addresses; // of _records, in the same order
+		std::vector<const RE::TESForm*>                _forms;     // whose records they are, in the same order
+		std::unordered_map<std::uint32_t, std::size_t> _byFormID;  // the place in _records
 		Record*                                        _last{ nullptr };
+		const RE::TESForm*                             _lastForm{ nullptr };
 		std::size_t                                    _lastIndex{ 0 };
-		std::uint32_t                                  _lastFormID{ 0 };
 	};
 
 	// The record of a_form in a_store, staged by a_create(a_form) on its first use in the pass. a_create
@@ -147,9 +152,8 @@ namespace Input
 	template <class Record, class Form, class Create>
 	Record* FindOrStage(StagedStore<Record>& a_store, Form* a_form, Create&& a_create)
 	{
-		const std::uint32_t formID = a_form->GetFormID();
-		if (Record* const found = a_store.Find(formID)) {
-			LOG_DEBUG("Found stored data,formID>>{:08X}", formID);
+		if (Record* const found = a_store.Find(*a_form)) {
+			LOG_DEBUG("Found stored data,formID>>{:08X}", a_form->GetFormID());
 			return found;
 		}
 		auto created = a_create(a_form);
@@ -157,8 +161,8 @@ namespace Input
 			LOG_DEBUG("DATA NOT VALID - not creating.");
 			return nullptr;
 		}
-		LOG_DEBUG("Created new stored data for formID>>{:08X}", formID);
-		return &a_store.Add(formID, std::move(*created));
+		LOG_DEBUG("Created new stored data for formID>>{:08X}", a_form->GetFormID());
+		return &a_store.Add(*a_form, std::move(*created));
 	}
 
 	// How the staging of a game range reports a form it cannot stage: AVM data forms tell the user on
