@@ -57,7 +57,8 @@ namespace
 	// Takes this program's own options out of argv; Google Benchmark reads the rest.
 	Options TakeOptions(int& a_argc, char** a_argv)
 	{
-		Options options;
+		Options    options;
+		const bool repetitionsGiven = std::any_of(a_argv + 1, a_argv + a_argc, [](const char* a_arg) { return std::string_view(a_arg).starts_with("--repetitions="); });
 		struct CountOption
 		{
 			std::string_view prefix;
@@ -101,6 +102,10 @@ namespace
 			}
 		}
 		a_argc = kept;
+		// A target is judged on medians: five repetitions give them a steadier middle than three.
+		if (options.check && !repetitionsGiven) {
+			options.repetitions = 5;
+		}
 		if (options.smoke) {
 			options.size = kSmokeSize;
 			options.repetitions = 1;
