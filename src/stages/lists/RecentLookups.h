@@ -33,6 +33,22 @@ namespace Input
 			if (const auto known = SlotOfView(a_text)) {
 				return _slots[*known].result;
 			}
+			return GetUnseenView(a_text, a_lookUp);
+		}
+
+		void Forget() noexcept
+		{
+			for (Slot& slot : _slots) {
+				slot.valid = false;
+			}
+			_views = {};
+		}
+
+	private:
+		// Out of the way of the views found, which are nearly every call of a "*" or "+" line.
+		template <class LookUp>
+		[[gnu::noinline]] const Result& GetUnseenView(std::string_view a_text, LookUp& a_lookUp)
+		{
 			if (const auto same = SlotOfText(a_text)) {
 				RememberView(a_text, *same);
 				return _slots[*same].result;
@@ -49,15 +65,6 @@ namespace Input
 			return slot.result;
 		}
 
-		void Forget() noexcept
-		{
-			for (Slot& slot : _slots) {
-				slot.valid = false;
-			}
-			_views = {};
-		}
-
-	private:
 		struct Slot
 		{
 			std::string text;
