@@ -48,8 +48,10 @@ namespace Log::detail
 {
 	void WriteText(const spdlog::source_loc& a_where, std::string_view a_text) noexcept;
 
+	// Out of line and kept apart from the hot code: a line's formatting is its own instantiation at
+	// every call site, and inlined it would crowd the loops that log only in debug mode.
 	template <class Format, class... Args>
-	void WriteLine(const spdlog::source_loc& a_where, const Format& a_format, const Args&... a_args) noexcept
+	[[gnu::noinline, gnu::cold]] void WriteLine(const spdlog::source_loc& a_where, const Format& a_format, const Args&... a_args) noexcept
 	{
 		try {
 			fmt::memory_buffer line;
@@ -62,7 +64,7 @@ namespace Log::detail
 	}
 
 	template <class Format, class... Args>
-	void Report(const spdlog::source_loc& a_where, const Format& a_format, const Args&... a_args)
+	[[gnu::noinline, gnu::cold]] void Report(const spdlog::source_loc& a_where, const Format& a_format, const Args&... a_args)
 	{
 		const std::string text = fmt::format(a_format, a_args...);
 		Input::ReportError(text);

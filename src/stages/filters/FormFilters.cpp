@@ -206,6 +206,18 @@ namespace Input::Filters
 		{
 			return std::ranges::any_of(a_keywords, [a_id](const RE::BGSKeyword* a_keyword) { return a_keyword && a_keyword->GetFormID() == a_id; });
 		}
+
+		// One call per form, the walk over the identifiers inside it: the filters ask this of every
+		// form a "*" line selects.
+		bool HasAllKeywords(std::span<RE::BGSKeyword* const> a_keywords, const std::vector<std::uint32_t>& a_ids)
+		{
+			return std::ranges::all_of(a_ids, [&](std::uint32_t a_id) { return HasKeyword(a_keywords, a_id); });
+		}
+
+		bool HasAnyKeyword(std::span<RE::BGSKeyword* const> a_keywords, const std::vector<std::uint32_t>& a_ids)
+		{
+			return std::ranges::any_of(a_ids, [&](std::uint32_t a_id) { return HasKeyword(a_keywords, a_id); });
+		}
 	} // namespace
 
 	template <class T>
@@ -213,7 +225,7 @@ namespace Input::Filters
 	{
 		EraseForms(a_forms, [&](const RE::TESForm& a_form) {
 			const auto keywords = KeywordsOf<T>(a_form);
-			return keywords.empty() || !std::ranges::all_of(a_ids, [&](std::uint32_t a_id) { return HasKeyword(keywords, a_id); });
+			return keywords.empty() || !HasAllKeywords(keywords, a_ids);
 		});
 	}
 
@@ -222,7 +234,7 @@ namespace Input::Filters
 	{
 		EraseForms(a_forms, [&](const RE::TESForm& a_form) {
 			const auto keywords = KeywordsOf<T>(a_form);
-			return std::ranges::none_of(a_ids, [&](std::uint32_t a_id) { return HasKeyword(keywords, a_id); });
+			return !HasAnyKeyword(keywords, a_ids);
 		});
 	}
 
@@ -231,7 +243,7 @@ namespace Input::Filters
 	{
 		EraseForms(a_forms, [&](const RE::TESForm& a_form) {
 			const auto keywords = KeywordsOf<T>(a_form);
-			return std::ranges::any_of(a_ids, [&](std::uint32_t a_id) { return HasKeyword(keywords, a_id); });
+			return HasAnyKeyword(keywords, a_ids);
 		});
 	}
 
