@@ -8,8 +8,6 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
-#include <WinAPI/System.h>
-
 #include "foundation/INI.h"
 #include "foundation/LogFlushing.h"
 
