@@ -33,6 +33,7 @@
 #include "sim/FormLayouts.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
+#include "TextTarget.h"
 
 extern "C" bool SFSEPlugin_Load(const SFSE::LoadInterface* a_interface);
 
@@ -217,14 +218,4 @@ namespace
 	}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-	TheEnvironment();
-	return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* a_data, std::size_t a_size)
-{
-	TheEnvironment().Run({ reinterpret_cast<const char*>(a_data), a_size });
-	return 0;
-}
+VSMK_FUZZ_TEXT_TARGET(TheEnvironment)

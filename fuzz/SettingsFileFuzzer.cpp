@@ -21,6 +21,7 @@
 #include "foundation/INI.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
+#include "TextTarget.h"
 
 namespace
 {
@@ -138,14 +139,4 @@ namespace
 	}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-	TheEnvironment();
-	return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* a_data, std::size_t a_size)
-{
-	TheEnvironment().Run({ reinterpret_cast<const char*>(a_data), a_size });
-	return 0;
-}
+VSMK_FUZZ_TEXT_TARGET(TheEnvironment)
