@@ -76,6 +76,15 @@ namespace sim
 		}
 #endif
 
+		// A loaded library on POSIX stays mapped once its file is gone, so a private copy can go as soon
+		// as it is loaded: a test process that dies (a death test's child) leaves no copy behind. Windows
+		// keeps a loaded file open, so there the copy goes after the library is closed.
+#if defined(_WIN32)
+		constexpr bool kLoadedFileCanGo = false;
+#else
+		constexpr bool kLoadedFileCanGo = true;
+#endif
+
 		// A name no other load, in this process or another, uses at the same time.
 		std::filesystem::path UniqueCopyPath(const std::filesystem::path& a_library)
 		{
@@ -116,6 +125,10 @@ namespace sim
 		if (!_handle) {
 			_error = "cannot load " + a_path.string() + ": " + LastLoaderError();
 		}
+		if (_private && (kLoadedFileCanGo || !_handle)) {
+			RemoveCopy(_loadedPath);
+			_private = false;
+		}
 	}
 
 	PluginLibrary::~PluginLibrary()
@@ -123,7 +136,6 @@ namespace sim
 		if (_handle) {
 			CloseLibrary(_handle);
 		}
-		// The copy goes after the library is closed: Windows keeps a loaded file open.
 		if (_private) {
 			RemoveCopy(_loadedPath);
 		}

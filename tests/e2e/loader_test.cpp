@@ -123,6 +123,9 @@ namespace
 			EXPECT_NE(first.Symbol("SFSEPlugin_Load"), nullptr);
 			EXPECT_NE(first.Symbol("InitializeASI"), nullptr);
 			EXPECT_EQ(first.Symbol("NoSuchExport"), nullptr);
+#if !defined(_WIN32)
+			EXPECT_EQ(PrivateCopies(), before) << "a loaded copy is removed at once, so a crash leaves none";
+#endif
 		}
 		EXPECT_EQ(PrivateCopies(), before) << "the private copies are removed with their libraries";
 
