@@ -327,9 +327,14 @@ namespace bench
 			}
 			break;
 		}
+		// The forms of a "*" line come from the section's own array, so their type is known without
+		// reading them, as the pass knows it.
+		const bool ofSectionType = first == '*';
 		for (RE::TESForm* form : *forms) {
-			if (IsOfSection(form, a_section)) {
-				ApplyActions(*form, a_section);
+			if (ofSectionType) {
+				ApplyActions(*form, static_cast<std::uint8_t>(a_section), a_section);
+			} else if (IsOfSection(form, a_section)) {
+				ApplyActions(*form, form->formType, a_section);
 			}
 		}
 	}
@@ -517,17 +522,17 @@ namespace bench
 		return false;
 	}
 
-	void Floor::ApplyActions(RE::TESForm& a_form, std::int32_t a_section)
+	void Floor::ApplyActions(RE::TESForm& a_form, std::uint8_t a_type, std::int32_t a_section)
 	{
 		using Kind = Action::Kind;
 		std::byte* const            bytes = reinterpret_cast<std::byte*>(&a_form);
-		const TypeMembers&          members = MembersOf(a_form.formType);
+		const TypeMembers&          members = MembersOf(a_type);
 		Staged<RE::LEVELED_OBJECT>* entries = nullptr;
 		Staged<RE::BGSKeyword*>*    parents = nullptr;
 		for (const Action& action : _actions) {
 			switch (action.kind) {
 			case Kind::Number: {
-				const Member* const member = a_form.formType == a_section ? action.member : NumberMember(a_form.formType, action.hash);
+				const Member* const member = a_type == a_section ? action.member : NumberMember(a_type, action.hash);
 				if (member) {
 					Touch(a_form, *member, action.number);
 				}
@@ -551,7 +556,7 @@ namespace bench
 			}
 			case Kind::AttachParentAdd:
 			case Kind::AttachParentRemove: {
-				parents = parents ? parents : StagedAttachParents(a_form);
+				parents = parents ? parents : StagedAttachParents(a_form, members.attachParents);
 				Staged<RE::BGSKeyword*>* const staged = parents;
 				if (!staged) {
 					break;
@@ -695,15 +700,14 @@ namespace bench
 		a_array._data[a_array._size++] = a_keyword;
 	}
 
-	Floor::Staged<RE::BGSKeyword*>* Floor::StagedAttachParents(RE::TESForm& a_form)
+	Floor::Staged<RE::BGSKeyword*>* Floor::StagedAttachParents(RE::TESForm& a_form, std::uint32_t a_offset)
 	{
-		const std::uint32_t offset = MembersOf(a_form.formType).attachParents;
-		if (!offset) {
+		if (!a_offset) {
 			return nullptr;
 		}
 		const auto [staged, added] = _attachParents.FindOrAdd(a_form);
 		if (added) {
-			const auto& range = *reinterpret_cast<const RE::BSTRange<RE::BGSKeyword*>*>(reinterpret_cast<const std::byte*>(&a_form) + offset);
+			const auto& range = *reinterpret_cast<const RE::BSTRange<RE::BGSKeyword*>*>(reinterpret_cast<const std::byte*>(&a_form) + a_offset);
 			staged->entries.reserve(range.size() + 1);
 			staged->entries.assign(range._first, range._first + range.size());
 		}

@@ -167,7 +167,7 @@ namespace bench
 		void Narrow(std::int32_t a_section, std::string_view a_filters, std::vector<RE::TESForm*>& a_forms);
 		void ResolveActions(std::int32_t a_section, std::string_view a_modifiers);
 		bool ReuseValue(Action& a_action, std::string_view a_value) const;
-		void ApplyActions(RE::TESForm& a_form, std::int32_t a_section);
+		void ApplyActions(RE::TESForm& a_form, std::uint8_t a_type, std::int32_t a_section);
 
 		RE::TESForm*                     Lookup(std::string_view a_text);
 		std::vector<RE::BGSKeyword*>     Keywords(std::string_view a_names);
@@ -176,7 +176,7 @@ namespace bench
 		const char*                      Terminated(std::string_view a_text);
 		void                             Touch(RE::TESForm& a_form, const Member& a_member, double a_value);
 		void                             PushKeyword(RE::BSTArray<RE::BGSKeyword*>& a_array, RE::BGSKeyword* a_keyword);
-		Staged<RE::BGSKeyword*>*         StagedAttachParents(RE::TESForm& a_form);
+		Staged<RE::BGSKeyword*>*         StagedAttachParents(RE::TESForm& a_form, std::uint32_t a_offset);
 		Staged<RE::LEVELED_OBJECT>*      StagedEntries(RE::TESForm& a_form);
 		void                             WriteStaged();
 		[[nodiscard]] std::int32_t       SectionOf(std::string_view a_name) const;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "StagingWorld.h"
+#include "foundation/ReportContext.h"
+#include "stages/modifiers/Dispatch.h"
 
 namespace
 {
@@ -167,5 +169,55 @@ namespace
 		EXPECT_TRUE(_log.Contains("Restoring ARMO"));
 		EXPECT_EQ(Suit().attachParents.size(), 1u);
 		ExpectGameBlocksLive();
+	}
+
+	// A line of many weapons out of debug mode: each weapon gets what its own add_APPR and rmv_APPR would
+	// give it in turn, also where a weapon cannot be edited, where a value names a filter, and where the
+	// line holds another modifier or a missing filter.
+	struct LineCase
+	{
+		const char*                                                    name;
+		std::vector<const char*>                                       weapons; // "Broken": the Rifle with a range that is not valid
+		const char*                                                    modifiers;
+		std::vector<std::pair<const char*, std::vector<std::string>>> staged; // weapon, keywords
+	};
+
+	TEST_F(AttachParents, ALineOfManyWeaponsGivesEachWhatItsOwnEditsWould)
+	{
+		const std::vector<LineCase> cases{
+			{ "an add and a remove", { "Bare", "Rifle" }, "add_APPR(KwB,KwD)|rmv_APPR(KwA)", { { "Bare", { "KwB", "KwD" } }, { "Rifle", { "KwC", "KwB", "KwD" } } } },
+			{ "a filter of keywords", { "Bare", "Rifle" }, "add_APPR(^Slots)|rmv_APPR(KwC)", { { "Bare", { "KwD", "KwA" } }, { "Rifle", { "KwA", "KwD", "KwA" } } } },
+			{ "a weapon that cannot be edited", { "Bare", "Broken", "Bare" }, "add_APPR(KwB)|rmv_APPR(KwD)", { { "Bare", { "KwB", "KwB" } } } },
+			{ "a piece not found", { "Broken", "Bare" }, "add_APPR(Nope,KwB)", { { "Bare", { "KwB" } } } },
+			{ "a missing filter", { "Bare", "Rifle" }, "add_APPR(^Missing)|add_APPR(KwB)", { { "Bare", { "KwB" } }, { "Rifle", { "KwA", "KwC", "KwB" } } } },
+			{ "another modifier", { "Bare", "Rifle" }, "add_APPR(KwB)|rmv_APPR(KwA)|clr_APPR()|add_APPR(KwD)", { { "Bare", { "KwD" } }, { "Rifle", { "KwD" } } } },
+		};
+		INI::bDebugMode = false;
+		auto&      rifleRange = Rifle().attachParents;
+		const auto saved = rifleRange;
+		for (const LineCase& c : cases) {
+			SCOPED_TRACE(c.name);
+			MakeFilters();
+			std::vector<TESObjectWEAP*> weapons;
+			for (const std::string_view name : c.weapons) {
+				weapons.push_back(&FormOf<TESObjectWEAP>(name == "Broken" ? "Rifle" : name));
+			}
+			rifleRange._last = std::ranges::find(c.weapons, std::string_view("Broken")) != c.weapons.end() ? nullptr : saved._last;
+			++Input::CurrentLineSerial;
+			Input::ProcessModifiersForFormsCached(weapons, c.modifiers);
+			EXPECT_EQ(APPR::v_WeaponBGSEntries.size(), c.staged.size());
+			for (const auto& [name, keywords] : c.staged) {
+				auto* const record = APPR::v_WeaponBGSEntries.Find(FormOf<TESObjectWEAP>(name));
+				ASSERT_NE(record, nullptr) << name;
+				std::vector<RE::BGSKeyword*> expected;
+				for (const auto& keyword : keywords) {
+					expected.push_back(Keyword(keyword));
+				}
+				EXPECT_EQ(record->entries, expected) << name;
+			}
+			rifleRange = saved;
+			Input::ApplyAndClearStoredArrays();
+			Input::RestoreOldEnries();
+		}
 	}
 } // namespace

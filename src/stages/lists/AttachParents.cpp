@@ -19,6 +19,7 @@ namespace Input::AttachParentsArray
 	namespace
 	{
 		constexpr RE::FormType kKeywordType = RE::FormType::Keyword;
+		constexpr const char*  kCannotEditForm = "Critical error - cannot edit form.";
 
 		std::uint32_t FormIDOf(const RE::TESForm* a_form) noexcept
 		{
@@ -142,9 +143,23 @@ namespace Input::AttachParentsArray
 	}
 
 	template <class T>
+	KeywordOperation<T> OperationOf(std::uint32_t a_hash) noexcept
+	{
+		using namespace Input::literals;
+		switch (a_hash) {
+		case "add_APPR"_h:
+			return AddToArray<T>;
+		case "rmv_APPR"_h:
+			return RemoveFromArray<T>;
+		default:
+			return nullptr;
+		}
+	}
+
+	template <class T>
 	void AddRemoveForm(T* a_form, std::string_view a_value, std::type_identity_t<KeywordOperation<T>> a_operation)
 	{
-		StoredData<T>* const record = RecordOrReport(a_form, "Critical error - cannot edit form.");
+		StoredData<T>* const record = RecordOrReport(a_form, kCannotEditForm);
 		if (!record || a_value.empty()) {
 			return;
 		}
@@ -175,6 +190,92 @@ namespace Input::AttachParentsArray
 		for (RE::BGSKeyword* const keyword : KeywordsOfList(a_value)) {
 			a_operation(record, keyword);
 		}
+	}
+
+	namespace
+	{
+		// One add_APPR or rmv_APPR of a line, resolved for all its forms.
+		struct LineEdit
+		{
+			bool                         add;
+			std::vector<RE::BGSKeyword*> keywords; // what AddRemoveForm hands the operation, in order
+		};
+
+		// The edit of a_value, or nothing when a_value names a filter that is not there (AddRemoveForm
+		// then reports it on every form, so the line takes the general way).
+		std::optional<LineEdit> ResolveEdit(bool a_add, std::string_view a_value)
+		{
+			LineEdit edit{ a_add, {} };
+			if (a_value.empty()) {
+				return edit;
+			}
+			if (a_value.front() != '^') {
+				edit.keywords = KeywordsOfList(a_value);
+				return edit;
+			}
+			const auto* const filter = CustomFilters::GetFilterByNameAndCheckForSection(a_value.substr(1), SectionOf(kKeywordType));
+			if (!filter) {
+				return std::nullopt;
+			}
+			for (RE::TESForm* const form : filter->forms) {
+				if (auto* const keyword = form ? form->As<RE::BGSKeyword>() : nullptr) {
+					edit.keywords.push_back(keyword);
+				}
+			}
+			return edit;
+		}
+
+		template <class T>
+		std::optional<std::vector<LineEdit>> ResolveLine(std::span<const CachedModifier> a_modifiers)
+		{
+			std::vector<LineEdit> edits;
+			edits.reserve(a_modifiers.size());
+			for (const CachedModifier& modifier : a_modifiers) {
+				const KeywordOperation<T> operation = OperationOf<T>(modifier.hash);
+				if (!operation) {
+					return std::nullopt;
+				}
+				auto edit = ResolveEdit(operation == AddToArray<T>, modifier.value.text);
+				if (!edit) {
+					return std::nullopt;
+				}
+				edits.push_back(std::move(*edit));
+			}
+			return edits;
+		}
+
+		template <class T>
+		void ApplyLineEdit(StoredData<T>& a_record, const LineEdit& a_edit)
+		{
+			for (RE::BGSKeyword* const keyword : a_edit.keywords) {
+				if (a_edit.add) {
+					AddToArray(&a_record, keyword);
+				} else {
+					RemoveFromArray(&a_record, keyword);
+				}
+			}
+		}
+	} // namespace
+
+	template <class T>
+	bool EditRemainingFormsOfLine(std::span<T* const> a_forms, std::span<const CachedModifier> a_modifiers)
+	{
+		if (INI::bDebugMode) {
+			return false;
+		}
+		const auto edits = ResolveLine<T>(a_modifiers);
+		if (!edits) {
+			return false;
+		}
+		for (T* const form : a_forms) {
+			// A form that cannot be edited is only reported, and reports are not shown out of debug mode.
+			if (StoredData<T>* const record = form ? GetOrCreateStoredData(form, StoreOf<T>()) : nullptr) {
+				for (const LineEdit& edit : *edits) {
+					ApplyLineEdit(*record, edit);
+				}
+			}
+		}
+		return true;
 	}
 
 	void ForgetLookedUpKeywords() noexcept
@@ -234,7 +335,9 @@ namespace Input::AttachParentsArray
 	template StoredData<a_type>* GetOrCreateStoredData<a_type>(a_type*, Store<a_type>&);                                           \
 	template void                AddToArray<a_type>(StoredData<a_type>*, RE::BGSKeyword*);                                         \
 	template void                RemoveFromArray<a_type>(StoredData<a_type>*, RE::BGSKeyword*);                                    \
+	template KeywordOperation<a_type> OperationOf<a_type>(std::uint32_t) noexcept;                                                 \
 	template void                AddRemoveForm<a_type>(a_type*, std::string_view, std::type_identity_t<KeywordOperation<a_type>>); \
+	template bool                EditRemainingFormsOfLine<a_type>(std::span<a_type* const>, std::span<const CachedModifier>);      \
 	template void                ProcessReplacing<a_type>(a_type*, std::string_view);                                              \
 	template void                ClearArray<a_type>(a_type*)
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -8,6 +10,7 @@
 #include <RE/Forms/Records.h>
 #include <RE/Forms/Weapon.h>
 
+#include "foundation/CachedValues.h"
 #include "stages/lists/StagedArrays.h"
 
 // The attach-parent keywords of weapons and armors (add_APPR, rmv_APPR, rpl_APPR, clr_APPR). A pass
@@ -17,9 +20,11 @@
 namespace Input::AttachParentsArray
 {
 	template <class T>
+	inline constexpr bool kHasAttachParents = std::is_same_v<T, RE::TESObjectWEAP> || std::is_same_v<T, RE::TESObjectARMO>;
+	template <class T>
 	struct StoredData
 	{
-		static_assert(std::is_same_v<T, RE::TESObjectWEAP> || std::is_same_v<T, RE::TESObjectARMO>);
+		static_assert(kHasAttachParents<T>);
 
 		// Writes the staged keywords to the form and remembers the old range for the restore. An empty
 		// list writes three null pointers; the game's array is kept for the restore, never freed.
@@ -32,6 +37,7 @@ namespace Input::AttachParentsArray
 
 	template <class T>
 	using Store = StagedStore<StoredData<T>>;
+
 
 	inline Store<RE::TESObjectWEAP> v_WeaponBGSEntries;
 	inline Store<RE::TESObjectARMO> v_ArmorBGSEntries;
@@ -63,10 +69,22 @@ namespace Input::AttachParentsArray
 	template <class T>
 	void RemoveFromArray(StoredData<T>* a_record, RE::BGSKeyword* a_keyword);
 
+	// The operation of add_APPR (AddToArray) or rmv_APPR (RemoveFromArray); null for any other modifier.
+	template <class T>
+	[[nodiscard]] KeywordOperation<T> OperationOf(std::uint32_t a_hash) noexcept;
+
 	// add_APPR / rmv_APPR: a_operation on every keyword of the value, a ","-list of keywords or "^" and
 	// the name of a custom filter of keywords.
 	template <class T>
 	void AddRemoveForm(T* a_form, std::string_view a_value, std::type_identity_t<KeywordOperation<T>> a_operation);
+	// The forms after the first of a line whose modifiers are all add_APPR and rmv_APPR, with the same
+	// results as AddRemoveForm for each form and modifier in turn: the keywords of each value are
+	// resolved once for the line, and each form's staged record is found once. Only out of debug mode,
+	// whose log and reports have lines for each form. Does nothing and gives false when the line has
+	// another modifier or a value that names no filter, or in debug mode; the caller then dispatches
+	// form by form.
+	template <class T>
+	[[nodiscard]] bool EditRemainingFormsOfLine(std::span<T* const> a_forms, std::span<const CachedModifier> a_modifiers);
 	// Ends the reuse of the keywords looked up for add_APPR and rmv_APPR values: the end of a pass or a
 	// run calls it, since the forms a text names are only known to stay the same within one.
 	void ForgetLookedUpKeywords() noexcept;

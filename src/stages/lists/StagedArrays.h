@@ -96,11 +96,7 @@ namespace Input
 			if (next < _forms.size() && _forms[next] == &a_form) {
 				return Remember(a_form, next);
 			}
-			const auto found = _byFormID.find(a_form.GetFormID());
-			if (found == _byFormID.end()) {
-				return nullptr;
-			}
-			return Remember(a_form, found->second);
+			return FindByFormID(a_form);
 		}
 
 		Record& Add(const RE::TESForm& a_form, Record&& a_record)
@@ -130,6 +126,16 @@ namespace Input
 		}
 
 	private:
+		// Out of line, so that the two guesses above stay inlined where they are asked.
+		[[gnu::noinline]] Record* FindByFormID(const RE::TESForm& a_form)
+		{
+			const auto found = _byFormID.find(a_form.GetFormID());
+			if (found == _byFormID.end()) {
+				return nullptr;
+			}
+			return Remember(a_form, found->second);
+		}
+
 		Record* Remember(const RE::TESForm& a_form, std::size_t a_index) noexcept
 		{
 			_lastForm = &a_form;
@@ -147,15 +153,10 @@ namespace Input
 		std::size_t                                    _lastIndex{ 0 };
 	};
 
-	// The record of a_form in a_store, staged by a_create(a_form) on its first use in the pass. a_create
-	// gives a Record, or nothing when the form's array cannot be staged; then null.
+	// A new record of a_form in a_store, made by a_create(a_form); null when a_create gives nothing.
 	template <class Record, class Form, class Create>
-	Record* FindOrStage(StagedStore<Record>& a_store, Form* a_form, Create&& a_create)
+	[[gnu::noinline]] Record* Stage(StagedStore<Record>& a_store, Form* a_form, Create& a_create)
 	{
-		if (Record* const found = a_store.Find(*a_form)) {
-			LOG_DEBUG("Found stored data,formID>>{:08X}", a_form->GetFormID());
-			return found;
-		}
 		auto created = a_create(a_form);
 		if (!created) {
 			LOG_DEBUG("DATA NOT VALID - not creating.");
@@ -163,6 +164,19 @@ namespace Input
 		}
 		LOG_DEBUG("Created new stored data for formID>>{:08X}", a_form->GetFormID());
 		return &a_store.Add(*a_form, std::move(*created));
+	}
+
+	// The record of a_form in a_store, staged by a_create(a_form) on its first use in the pass. a_create
+	// gives a Record, or nothing when the form's array cannot be staged; then null. The record found
+	// (every use after the first) stays inline; staging is out of line.
+	template <class Record, class Form, class Create>
+	Record* FindOrStage(StagedStore<Record>& a_store, Form* a_form, Create&& a_create)
+	{
+		if (Record* const found = a_store.Find(*a_form)) {
+			LOG_DEBUG("Found stored data,formID>>{:08X}", a_form->GetFormID());
+			return found;
+		}
+		return Stage(a_store, a_form, a_create);
 	}
 
 	// How the staging of a game range reports a form it cannot stage: AVM data forms tell the user on

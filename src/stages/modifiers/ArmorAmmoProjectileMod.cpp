@@ -29,9 +29,8 @@ namespace Input::ProcessModifiers
 		case "weight"_h:
 			return ApplyMemberNumberMofidier(a_value, a_form->weight);
 		case "add_APPR"_h:
-			return AttachParentsArray::AddRemoveForm(a_form, a_value, AttachParentsArray::AddToArray<RE::TESObjectARMO>);
 		case "rmv_APPR"_h:
-			return AttachParentsArray::AddRemoveForm(a_form, a_value, AttachParentsArray::RemoveFromArray<RE::TESObjectARMO>);
+			return AttachParentsArray::AddRemoveForm(a_form, a_value, AttachParentsArray::OperationOf<RE::TESObjectARMO>(a_hash));
 		case "rpl_APPR"_h:
 			return AttachParentsArray::ProcessReplacing(a_form, a_value);
 		case "clr_APPR"_h:

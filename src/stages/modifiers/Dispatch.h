@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "foundation/Log.h"
 #include "foundation/Sections.h"
 #include "foundation/Segments.h"
+#include "stages/lists/AttachParents.h"
 #include "stages/modifiers/ModifierSwitches.h"
 
 // The modifier dispatch: hands a line's modifier text, segment by segment, to the modifier switch of
@@ -142,6 +144,11 @@ namespace Input
 		if (modifiers.empty()) {
 			LOG_DEBUG("No modifiers left after checking first form for them>>{}", a_modifiers);
 			return;
+		}
+		if constexpr (AttachParentsArray::kHasAttachParents<T>) {
+			if (AttachParentsArray::EditRemainingFormsOfLine<T>(std::span(a_forms).subspan(1), modifiers)) {
+				return;
+			}
 		}
 		detail::ApplyToRemainingForms(a_forms, modifiers, 1);
 	}

@@ -166,9 +166,8 @@ namespace Input::ProcessModifiers
 		case "clr_dmgt"_h:
 			return ProcessDamageTypeModifier(a_hash, *a_form, ModifierText(a_value));
 		case "add_APPR"_h:
-			return AttachParentsArray::AddRemoveForm(a_form, ModifierText(a_value), AttachParentsArray::AddToArray<RE::TESObjectWEAP>);
 		case "rmv_APPR"_h:
-			return AttachParentsArray::AddRemoveForm(a_form, ModifierText(a_value), AttachParentsArray::RemoveFromArray<RE::TESObjectWEAP>);
+			return AttachParentsArray::AddRemoveForm(a_form, ModifierText(a_value), AttachParentsArray::OperationOf<RE::TESObjectWEAP>(a_hash));
 		case "rpl_APPR"_h:
 			return AttachParentsArray::ProcessReplacing(a_form, ModifierText(a_value));
 		case "clr_APPR"_h:
