@@ -21,6 +21,15 @@ namespace Input::Filters
 
 	[[nodiscard]] std::vector<std::uint32_t> FormIDsOf(const std::vector<RE::TESForm*>& a_forms);
 
+	// The filter stages narrow the forms of a "*" line, which come from the game's array of the section's
+	// own type: each form is of that type, so it is cast without reading its type again, which would
+	// cost a cache miss per form.
+	template <class T>
+	[[nodiscard]] const T& OfSectionType(const RE::TESForm& a_form) noexcept
+	{
+		return static_cast<const T&>(a_form);
+	}
+
 	// Removes, in place and keeping the order of the rest, every form for which a_remove is true.
 	template <class Predicate>
 	void EraseForms(std::vector<RE::TESForm*>& a_forms, Predicate a_remove)

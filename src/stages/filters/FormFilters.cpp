@@ -187,15 +187,11 @@ namespace Input::Filters
 		}
 		static_assert(KeywordSectionsHaveKeywords());
 
-		// The keywords of a form of the section's type; a form of another type has none, and so has a
-		// list without storage.
+		// The keywords of a form of the section's type; a list without storage has none.
 		template <class T>
 		std::span<RE::BGSKeyword* const> KeywordsOf(const RE::TESForm& a_form)
 		{
-			if (!a_form.Is(T::FORMTYPE)) {
-				return {};
-			}
-			const auto& keywords = static_cast<const T&>(a_form).keywords;
+			const auto& keywords = OfSectionType<T>(a_form).keywords;
 			if (!keywords.data()) {
 				return {};
 			}

@@ -110,8 +110,8 @@ namespace Input::Filters
 			return;
 		}
 		EraseForms(a_forms, [&](RE::TESForm& a_form) {
-			const Form* const form = a_form.As<Form>();
-			const bool        matches = form && std::ranges::any_of(*links, [&](const Link* a_link) { return a_linked(*form, *a_link); });
+			const Form& form = OfSectionType<Form>(a_form);
+			const bool  matches = std::ranges::any_of(*links, [&](const Link* a_link) { return a_linked(form, *a_link); });
 			return matches != Keep;
 		});
 	}
@@ -161,8 +161,7 @@ namespace Input::Filters
 		}
 		LOG_DEBUG("Filter flags count>>{}", masks.size());
 		EraseForms(a_forms, [&](RE::TESForm& a_form) {
-			const T* const      form = a_form.As<T>();
-			const std::uint32_t word = form ? a_flags.word(*form) : 0;
+			const std::uint32_t word = a_flags.word(OfSectionType<T>(a_form));
 			const auto          isSet = [word](std::uint32_t a_mask) { return (word & a_mask) != 0; };
 			const bool          matches = All ? std::ranges::all_of(masks, isSet) : std::ranges::any_of(masks, isSet);
 			return matches != Keep;
@@ -418,8 +417,7 @@ namespace Input::Filters
 			}
 			WithComparison(comparison, [&](auto a_passes) {
 				EraseForms(a_forms, [&](RE::TESForm& a_form) {
-					const T* const              form = a_form.As<T>();
-					const std::optional<Number> member = form ? a_member(*form) : std::nullopt;
+					const std::optional<Number> member = a_member(OfSectionType<T>(a_form));
 					if (!member) {
 						LOG_DEBUG("Removing {:08X} from filters: it has no member to compare.", a_form.GetFormID());
 						return true;
