@@ -15,14 +15,14 @@ namespace sim::detail
 
 	RE::TESForm* World::ByEditorID(std::string_view a_editorID) const
 	{
-		const auto found = _byEditorID.find(std::string(a_editorID));
-		return found != _byEditorID.end() ? found->second->Form() : nullptr;
+		const auto found = _byEditorID.find(a_editorID);
+		return found != _byEditorID.end() ? found->second.form : nullptr;
 	}
 
 	RE::TESForm* World::ByFormID(std::uint32_t a_formID) const
 	{
 		const auto found = _byFormID.find(a_formID);
-		return found != _byFormID.end() ? found->second->Form() : nullptr;
+		return found != _byFormID.end() ? found->second.form : nullptr;
 	}
 
 	RE::TESForm* World::LookupByEditorID(std::string_view a_editorID)

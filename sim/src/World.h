@@ -104,16 +104,28 @@ namespace sim::detail
 		StringPool& _strings;
 		GameHeap&   _heap;
 
-		std::unique_ptr<RE::TESDataHandler>            _dataHandler{ std::make_unique<RE::TESDataHandler>() };
-		std::vector<std::string>                       _plugins;
-		std::vector<std::unique_ptr<RE::TESFile>>      _files;
-		std::vector<std::unique_ptr<FormRecord>>       _forms; // world-file order
-		std::unordered_map<std::uint32_t, FormRecord*> _byFormID;
-		std::unordered_map<std::string, FormRecord*>   _byEditorID;
-		std::unordered_map<const void*, FormRecord*>   _byAddress;
-		std::unordered_map<std::uint32_t, std::string> _placeOfFormID; // for the duplicate report
-		std::unordered_map<std::string, std::string>   _placeOfEditorID;
-		std::vector<void*>                             _blocks; // game-heap blocks the world made
+		std::unique_ptr<RE::TESDataHandler>       _dataHandler{ std::make_unique<RE::TESDataHandler>() };
+		std::vector<std::string>                  _plugins;
+		std::vector<std::unique_ptr<RE::TESFile>> _files;
+		std::vector<std::unique_ptr<FormRecord>>  _forms; // world-file order
+		// A lookup by identifier or editor ID reaches the form itself, as the game's own tables do, and an
+		// editor ID is found from its view without a copy.
+		struct Indexed
+		{
+			FormRecord*  record;
+			RE::TESForm* form;
+		};
+		struct TextHash
+		{
+			using is_transparent = void;
+			std::size_t operator()(std::string_view a_text) const noexcept { return std::hash<std::string_view>{}(a_text); }
+		};
+		std::unordered_map<std::uint32_t, Indexed>                          _byFormID;
+		std::unordered_map<std::string, Indexed, TextHash, std::equal_to<>> _byEditorID;
+		std::unordered_map<const void*, FormRecord*>                        _byAddress;
+		std::unordered_map<std::uint32_t, std::string>                      _placeOfFormID; // for the duplicate report
+		std::unordered_map<std::string, std::string>                        _placeOfEditorID;
+		std::vector<void*>                                                  _blocks; // game-heap blocks the world made
 
 		std::atomic<std::size_t> _editorIDLookups{ 0 };
 		std::atomic<std::size_t> _formIDLookups{ 0 };

@@ -166,11 +166,11 @@ namespace sim::detail
 
 		FormRecord* const added = record.get();
 		_forms.push_back(std::move(record));
-		_byFormID.emplace(formID, added);
+		_byFormID.emplace(formID, Indexed{ added, added->Form() });
 		_byAddress.emplace(added->memory.get(), added);
 		_placeOfFormID.emplace(formID, a_where);
 		if (!added->editorID.empty()) {
-			_byEditorID.emplace(added->editorID, added);
+			_byEditorID.emplace(added->editorID, Indexed{ added, added->Form() });
 			_placeOfEditorID.emplace(added->editorID, a_where);
 		}
 	}
@@ -188,10 +188,10 @@ namespace sim::detail
 			const auto localID = LocalID(std::string_view(text).substr(tilde + 1));
 			if (plugin != _plugins.end() && localID) {
 				const auto byID = _byFormID.find(FormID(static_cast<std::size_t>(plugin - _plugins.begin()), *localID));
-				found = byID != _byFormID.end() ? byID->second : nullptr;
+				found = byID != _byFormID.end() ? byID->second.record : nullptr;
 			}
 		} else if (const auto byEditorID = _byEditorID.find(text); byEditorID != _byEditorID.end()) {
-			found = byEditorID->second;
+			found = byEditorID->second.record;
 		}
 		if (!found) {
 			Refuse(a_where, "dangling reference: no form " + Quoted(text) + " in the world");
