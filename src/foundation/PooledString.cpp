@@ -1,5 +1,7 @@
 #include "foundation/PooledString.h"
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -9,10 +11,20 @@ namespace Input
 {
 	PooledString::PooledString(std::string_view a_text)
 	{
-		if (!a_text.empty()) {
-			const std::string text(a_text);
-			RE::GameFixedStringSet(_string, text.c_str(), 0);
+		if (a_text.empty()) {
+			return;
 		}
+		// The pool takes a NUL-terminated text. Most texts (editor IDs, names) fit the buffer on the
+		// stack; a longer one is copied to the heap.
+		std::array<char, 64> buffer;
+		if (a_text.size() < buffer.size()) {
+			std::memcpy(buffer.data(), a_text.data(), a_text.size());
+			buffer[a_text.size()] = '\0';
+			RE::GameFixedStringSet(_string, buffer.data(), 0);
+			return;
+		}
+		const std::string text(a_text);
+		RE::GameFixedStringSet(_string, text.c_str(), 0);
 	}
 
 	PooledString PooledString::Share(const RE::BSFixedString& a_string)

@@ -176,9 +176,9 @@ namespace
 	// line holds another modifier or a missing filter.
 	struct LineCase
 	{
-		const char*                                                    name;
-		std::vector<const char*>                                       weapons; // "Broken": the Rifle with a range that is not valid
-		const char*                                                    modifiers;
+		const char*                                                   name;
+		std::vector<const char*>                                      weapons; // "Broken": the Rifle with a range that is not valid
+		const char*                                                   modifiers;
 		std::vector<std::pair<const char*, std::vector<std::string>>> staged; // weapon, keywords
 	};
 

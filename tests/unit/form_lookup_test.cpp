@@ -12,6 +12,7 @@
 
 #include "foundation/FormLookup.h"
 #include "foundation/INI.h"
+#include "foundation/PooledString.h"
 #include "foundation/Sections.h"
 #include "support/Harness.h"
 #include "support/LogCapture.h"
@@ -131,6 +132,17 @@ namespace
 			const auto before = game().StringReferences(text);
 			static_cast<void>(Input::GetFormFromString(text));
 			EXPECT_EQ(game().StringReferences(text), before) << text;
+		}
+	}
+
+	// Short texts are terminated in a buffer on the stack, longer ones on the heap: both hold the whole
+	// text, also at the lengths around the buffer's size.
+	TEST_F(FormLookupTest, PooledStringHoldsTheWholeTextAtEveryLength)
+	{
+		for (const std::size_t length : { 1u, 62u, 63u, 64u, 65u, 300u }) {
+			const std::string         text(length, 'k');
+			const Input::PooledString pooled{ std::string_view(text) };
+			EXPECT_EQ(pooled.view(), text) << length;
 		}
 	}
 

@@ -330,16 +330,16 @@ namespace Input::AttachParentsArray
 		RE::GameHeapFree(a_record.ownBlock); // none for a list that was written empty
 	}
 
-#define VSMK_ATTACH_PARENTS_FOR(a_type)                                                                                            \
-	template struct StoredData<a_type>;                                                                                            \
-	template StoredData<a_type>* GetOrCreateStoredData<a_type>(a_type*, Store<a_type>&);                                           \
-	template void                AddToArray<a_type>(StoredData<a_type>*, RE::BGSKeyword*);                                         \
-	template void                RemoveFromArray<a_type>(StoredData<a_type>*, RE::BGSKeyword*);                                    \
-	template KeywordOperation<a_type> OperationOf<a_type>(std::uint32_t) noexcept;                                                 \
-	template void                AddRemoveForm<a_type>(a_type*, std::string_view, std::type_identity_t<KeywordOperation<a_type>>); \
-	template bool                EditRemainingFormsOfLine<a_type>(std::span<a_type* const>, std::span<const CachedModifier>);      \
-	template void                ProcessReplacing<a_type>(a_type*, std::string_view);                                              \
-	template void                ClearArray<a_type>(a_type*)
+#define VSMK_ATTACH_PARENTS_FOR(a_type)                                                                                                 \
+	template struct StoredData<a_type>;                                                                                                 \
+	template StoredData<a_type>*      GetOrCreateStoredData<a_type>(a_type*, Store<a_type>&);                                           \
+	template void                     AddToArray<a_type>(StoredData<a_type>*, RE::BGSKeyword*);                                         \
+	template void                     RemoveFromArray<a_type>(StoredData<a_type>*, RE::BGSKeyword*);                                    \
+	template KeywordOperation<a_type> OperationOf<a_type>(std::uint32_t) noexcept;                                                      \
+	template void                     AddRemoveForm<a_type>(a_type*, std::string_view, std::type_identity_t<KeywordOperation<a_type>>); \
+	template bool                     EditRemainingFormsOfLine<a_type>(std::span<a_type* const>, std::span<const CachedModifier>);      \
+	template void                     ProcessReplacing<a_type>(a_type*, std::string_view);                                              \
+	template void                     ClearArray<a_type>(a_type*)
 
 	VSMK_ATTACH_PARENTS_FOR(RE::TESObjectWEAP);
 	VSMK_ATTACH_PARENTS_FOR(RE::TESObjectARMO);

@@ -38,7 +38,6 @@ namespace Input::AttachParentsArray
 	template <class T>
 	using Store = StagedStore<StoredData<T>>;
 
-
 	inline Store<RE::TESObjectWEAP> v_WeaponBGSEntries;
 	inline Store<RE::TESObjectARMO> v_ArmorBGSEntries;
 
