@@ -11,10 +11,10 @@ namespace Boundary
 	// Logs the exception being handled, at once; call only from inside a catch block.
 	inline void LogCaught(const char* a_what) noexcept
 	{
-		struct FlushAfter
+		struct WriteThroughAfter
 		{
-			~FlushAfter() { Log::Flush(); }
-		} flush;
+			~WriteThroughAfter() { Log::WriteThrough(); }
+		} writeThrough;
 		try {
 			throw;
 		} catch (const std::exception& e) {
@@ -30,13 +30,26 @@ namespace Boundary
 		}
 	}
 
-	// Every entry into the plugin ends with its log lines on disk.
-	struct FlushOnLeaving
+	// Every entry into the plugin ends with its log lines on disk. Guards inside an entry (each file of
+	// a pass) write their lines through; the outermost one also cuts the log file to its lines, which
+	// costs the file system more than a write.
+	class FlushOnLeaving
 	{
-		FlushOnLeaving() = default;
+	public:
+		FlushOnLeaving() noexcept { ++_depth; }
 		FlushOnLeaving(const FlushOnLeaving&) = delete;
 		FlushOnLeaving& operator=(const FlushOnLeaving&) = delete;
-		~FlushOnLeaving() { Log::Flush(); }
+		~FlushOnLeaving()
+		{
+			if (--_depth == 0) {
+				Log::Flush();
+			} else {
+				Log::WriteThrough();
+			}
+		}
+
+	private:
+		static inline thread_local int _depth = 0;
 	};
 
 	template <class Result, class Work>

@@ -67,6 +67,6 @@ namespace Log::detail
 		const std::string text = fmt::format(a_format, a_args...);
 		Input::ReportError(text);
 		WriteText(a_where, text);
-		Flush();
+		WriteThrough();
 	}
 } // namespace Log::detail

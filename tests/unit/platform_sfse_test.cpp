@@ -9,7 +9,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
+#include <spdlog/details/os.h>
 #include <spdlog/spdlog.h>
 
 #include <SFSE/Fatal.h>
@@ -59,6 +61,15 @@ namespace
 		[[nodiscard]] std::string ReadLog() const
 		{
 			std::ifstream      in(LogFile());
+			std::ostringstream text;
+			text << in.rdbuf();
+			return text.str();
+		}
+
+		// The file's bytes as they are, line ends and all.
+		[[nodiscard]] std::string ReadLogBytes() const
+		{
+			std::ifstream      in(LogFile(), std::ios::binary);
 			std::ostringstream text;
 			text << in.rdbuf();
 			return text.str();
@@ -181,9 +192,12 @@ namespace
 
 namespace
 {
-	// The plugin's own write policy on top of the kit's logger: lines may be held, but a report line
-	// (and all before it) and the end of every entry into the plugin reach the file at once, so a crash
-	// right after them loses none of them.
+	constexpr std::string_view kLineEnd = SPDLOG_EOL;
+
+	// The plugin's own write policy on top of the kit's logger: a report line (and all before it) and
+	// the end of every entry into the plugin reach the file at once, so a crash right after them loses
+	// none of them. The log file is written through memory, so even a trace line in the middle of an
+	// entry is there; after it the file holds only the zero bytes of the rest of its window.
 	TEST_F(PlatformSfseDeathTest, ReportLinesAndEntryEndsReachTheLogBeforeACrash)
 	{
 		EXPECT_EXIT(
@@ -211,5 +225,70 @@ namespace
 			testing::ExitedWithCode(3), "");
 		log = ReadLog();
 		EXPECT_NE(log.find("line of an entry"), std::string::npos);
+
+		EXPECT_EXIT(
+			{
+				SFSE::InitLogging();
+				Log::HoldLinesBriefly();
+				Boundary::Guard("An entry that crashes", [] {
+					spdlog::info("trace line just before the crash");
+					std::_Exit(3);
+				});
+			},
+			testing::ExitedWithCode(3), "");
+		log = ReadLogBytes();
+		const std::string last = std::string("trace line just before the crash") + std::string(kLineEnd);
+		const auto        found = log.find(last);
+		ASSERT_NE(found, std::string::npos) << log.substr(0, 200);
+		const std::string_view rest = std::string_view(log).substr(found + last.size());
+		EXPECT_EQ(rest.find_first_not_of('\0'), std::string_view::npos) << "only the window's zero bytes follow the last line";
+	}
+
+	// However many windows of the file an entry's lines take, the file holds exactly its lines once
+	// the entry is over, and the next entry's lines follow them.
+	TEST_F(PlatformSfse, AfterEachEntryTheLogHoldsItsLinesAlone)
+	{
+		SFSE::InitLogging();
+		Log::HoldLinesBriefly();
+		const std::string line(99, 'x');
+		constexpr int     kLines = 30'000; // about 3 MB: several windows
+		Boundary::Guard("A long entry", [&] {
+			for (int i = 0; i < kLines; ++i) {
+				spdlog::info("{} {}", i, line);
+			}
+			Boundary::Guard("An entry inside it", [] { spdlog::info("a nested entry's line"); });
+			spdlog::info("the long entry's last line");
+		});
+		std::string expected;
+		for (int i = 0; i < kLines; ++i) {
+			expected += fmt::format("{} {}{}", i, line, kLineEnd);
+		}
+		expected += fmt::format("a nested entry's line{}the long entry's last line{}", kLineEnd, kLineEnd);
+		std::string log = ReadLogBytes();
+		ASSERT_EQ(log.size(), expected.size());
+		EXPECT_TRUE(log == expected);
+
+		Boundary::Guard("A second entry", [] { spdlog::info("the second entry's line"); });
+		expected += fmt::format("the second entry's line{}", kLineEnd);
+		log = ReadLogBytes();
+		ASSERT_EQ(log.size(), expected.size());
+		EXPECT_TRUE(log == expected);
+	}
+
+	// The kit starting the log again while the plugin's file has lines outside any entry: the plugin's
+	// old file is left as the kit made it, not grown back to its own length.
+	TEST_F(PlatformSfse, ASecondLogSetUpStartsAfreshOverThePluginsFile)
+	{
+#if defined(_WIN32)
+		GTEST_SKIP() << "Windows refuses to start a file again while the plugin has a window of it";
+#endif
+		SFSE::InitLogging();
+		Log::HoldLinesBriefly();
+		spdlog::info("first run, outside any entry");
+
+		SFSE::InitLogging();
+		Log::HoldLinesBriefly();
+		Boundary::Guard("An entry", [] { spdlog::info("second run"); });
+		EXPECT_EQ(ReadLogBytes(), "second run" + std::string(kLineEnd));
 	}
 } // namespace
