@@ -180,6 +180,13 @@ namespace
 		return fmt::format("{}@{}", a_mix.name, a_point);
 	}
 
+	const std::vector<Sample>& SamplesOf(const Mix& a_mix, std::string_view a_point)
+	{
+		static const std::vector<Sample> kNone;
+		const auto                       found = g_results.samples.find(KeyOf(a_mix, a_point));
+		return found != g_results.samples.end() ? found->second : kNone;
+	}
+
 	void Fail(benchmark::State& a_state, const std::string& a_why)
 	{
 		g_results.failures.push_back(a_why);
@@ -359,6 +366,17 @@ namespace
 		return runs;
 	}
 
+	// The pass's (or the floor's) time in one run over its time in another of the same repetition, the
+	// median over the repetitions.
+	std::optional<double> MedianGrowth(const std::vector<Sample>& a_from, const std::vector<Sample>& a_to, double Sample::*a_time)
+	{
+		std::vector<double> ratios;
+		for (std::size_t i = 0; i < a_from.size() && i < a_to.size(); ++i) {
+			ratios.push_back(a_to[i].*a_time / a_from[i].*a_time);
+		}
+		return ratios.empty() ? std::nullopt : std::optional<double>(Median(std::move(ratios)));
+	}
+
 	std::string Cell(std::optional<double> a_value, int a_precision = 2)
 	{
 		return a_value ? fmt::format("{:.{}f}", *a_value, a_precision) : std::string("-");
@@ -369,7 +387,7 @@ namespace
 	{
 	public:
 		explicit MixFigures(const Mix& a_mix) :
-			_base(Samples(a_mix, "base")),
+			_base(SamplesOf(a_mix, "base")),
 			_mix(a_mix)
 		{}
 
@@ -384,22 +402,10 @@ namespace
 		// repetition, the median over the repetitions.
 		[[nodiscard]] std::optional<double> Growth(std::string_view a_point, double Sample::*a_time) const
 		{
-			const auto&         doubled = Samples(_mix, a_point);
-			std::vector<double> ratios;
-			for (std::size_t i = 0; i < doubled.size() && i < _base.size(); ++i) {
-				ratios.push_back(doubled[i].*a_time / _base[i].*a_time);
-			}
-			return ratios.empty() ? std::nullopt : std::optional<double>(Median(std::move(ratios)));
+			return MedianGrowth(_base, SamplesOf(_mix, a_point), a_time);
 		}
 
 	private:
-		static const std::vector<Sample>& Samples(const Mix& a_mix, std::string_view a_point)
-		{
-			static const std::vector<Sample> kNone;
-			const auto                       found = g_results.samples.find(KeyOf(a_mix, a_point));
-			return found != g_results.samples.end() ? found->second : kNone;
-		}
-
 		template <class Value>
 		static std::optional<double> MedianOf(const std::vector<Sample>& a_samples, Value&& a_value)
 		{
@@ -440,7 +446,24 @@ namespace
 		std::string_view point;
 		double           limit;
 		double           ideal; // what the work itself grows by
+
+		// A growth of the pass over what this target allows it, given the floor's growth measured
+		// beside it.
+		[[nodiscard]] double Excess(double a_pass, double a_floor) const { return a_pass / (limit * std::max(1.0, a_floor / ideal)); }
 	};
+
+	// The median over the repetitions of the pass's growth from one run to another over what the target
+	// allows it. Each repetition's pass is judged against the floor's growth of the same repetition:
+	// the pass and the floor take turns in every iteration, so a busy spell of the machine, which can
+	// make one run of a size two or three times slower, slows both alike.
+	std::optional<double> MedianExcess(const std::vector<Sample>& a_from, const std::vector<Sample>& a_to, const Target& a_target)
+	{
+		std::vector<double> excess;
+		for (std::size_t i = 0; i < a_from.size() && i < a_to.size(); ++i) {
+			excess.push_back(a_target.Excess(a_to[i].passMs / a_from[i].passMs, a_to[i].floorMs / a_from[i].floorMs));
+		}
+		return excess.empty() ? std::nullopt : std::optional<double>(Median(std::move(excess)));
+	}
 
 	std::vector<Target> GrowthTargets(const Mix& a_mix)
 	{
@@ -451,16 +474,7 @@ namespace
 	// The median over the repetitions of the time at one number of names over the time at the one before.
 	std::optional<double> NameGrowth(const Mix& a_mix, std::string_view a_from, std::string_view a_to, double Sample::*a_time)
 	{
-		const auto from = g_results.samples.find(KeyOf(a_mix, a_from));
-		const auto to = g_results.samples.find(KeyOf(a_mix, a_to));
-		if (from == g_results.samples.end() || to == g_results.samples.end()) {
-			return std::nullopt;
-		}
-		std::vector<double> ratios;
-		for (std::size_t i = 0; i < from->second.size() && i < to->second.size(); ++i) {
-			ratios.push_back(to->second[i].*a_time / from->second[i].*a_time);
-		}
-		return ratios.empty() ? std::nullopt : std::optional<double>(Median(std::move(ratios)));
+		return MedianGrowth(SamplesOf(a_mix, a_from), SamplesOf(a_mix, a_to), a_time);
 	}
 
 	std::vector<std::string> MissedTargets(const Options& a_options)
@@ -479,25 +493,25 @@ namespace
 				continue;
 			}
 			for (const Target& target : GrowthTargets(mix)) {
-				const auto   pass = figures.Growth(target.point, &Sample::passMs);
-				const auto   floor = figures.Growth(target.point, &Sample::floorMs);
-				const double allowed = target.limit * std::max(1.0, floor.value_or(0) / target.ideal);
-				if (!pass || *pass > allowed) {
-					missed.push_back(fmt::format("{}: {} growth {} over {:.2f} (floor {})", mix.name, target.point, Cell(pass), allowed, Cell(floor)));
+				const auto excess = MedianExcess(SamplesOf(mix, "base"), SamplesOf(mix, target.point), target);
+				if (!excess || *excess > 1.0) {
+					missed.push_back(fmt::format("{}: {} growth {} (floor {}), {} times what the floor's growth of each repetition allows", mix.name,
+												 target.point, Cell(figures.Growth(target.point, &Sample::passMs)),
+												 Cell(figures.Growth(target.point, &Sample::floorMs)), Cell(excess)));
 				}
 			}
 		}
 		// Four times the names, at most 4.4 times the time: the cost of one name does not grow with their
 		// number.
-		const auto counts = NameCountsOf(a_options);
+		const auto   counts = NameCountsOf(a_options);
+		const Target byName{ "names", 4.4, 4.0 };
 		for (const Mix& mix : bench::kMixes) {
 			for (std::size_t i = 1; mix.byName && i < counts.size(); ++i) {
-				const auto   pass = NameGrowth(mix, counts[i - 1], counts[i], &Sample::passMs);
-				const auto   floor = NameGrowth(mix, counts[i - 1], counts[i], &Sample::floorMs);
-				const double allowed = 4.4 * std::max(1.0, floor.value_or(0) / 4.0);
-				if (!pass || *pass > allowed) {
-					missed.push_back(fmt::format("{}: {} to {} names, growth {} over {:.2f} (floor {})", mix.name, counts[i - 1], counts[i], Cell(pass),
-												 allowed, Cell(floor)));
+				const auto excess = MedianExcess(SamplesOf(mix, counts[i - 1]), SamplesOf(mix, counts[i]), byName);
+				if (!excess || *excess > 1.0) {
+					missed.push_back(fmt::format("{}: {} to {} names, growth {} (floor {}), {} times what the floor's growth of each repetition allows",
+												 mix.name, counts[i - 1], counts[i], Cell(NameGrowth(mix, counts[i - 1], counts[i], &Sample::passMs)),
+												 Cell(NameGrowth(mix, counts[i - 1], counts[i], &Sample::floorMs)), Cell(excess)));
 				}
 			}
 		}
