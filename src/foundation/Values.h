@@ -9,6 +9,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/NumberOperations.h"
+#include "foundation/ReportContext.h"
 
 // Results come in two shapes. A value that the input may fail to give (a number, a parsed list entry)
 // is a std::optional: empty when the text was refused, which the producer has reported. A form lookup
@@ -26,30 +27,52 @@ namespace Input
 {
 	namespace detail
 	{
+		// The last value text converted to a T (up to 15 characters), its number, and the view and line it
+		// was last asked for in.
+		template <class T>
+		struct LastConverted
+		{
+			const char*      view{ nullptr };
+			std::uint64_t    line{ 0 };
+			char             text[15]{};
+			std::uint8_t     size{ 0xFF };
+			std::optional<T> number;
+		};
+		template <class T>
+		constinit inline LastConverted<T> g_lastConverted{};
+
+		// A text not the last one: converted and kept as the last.
+		template <class T>
+		[[gnu::noinline]] std::optional<T> ConvertAndKeep(std::string_view a_text)
+		{
+			auto& last = g_lastConverted<T>;
+			if (last.size != a_text.size() || std::memcmp(last.text, a_text.data(), a_text.size()) != 0) {
+				last.number = GetNumberFromString<T>(a_text);
+				std::memcpy(last.text, a_text.data(), a_text.size());
+				last.size = static_cast<std::uint8_t>(a_text.size());
+			}
+			last.view = a_text.data();
+			last.line = CurrentLineSerial;
+			return last.number;
+		}
+
 		// The last value text converted to a T outside debug mode, and its number. The switches that take
 		// the value text convert it for every form of a "*" or "+" line, which hands them the same text
-		// form after form; the same text gives the same number. In debug mode every conversion runs, so
-		// that each writes its own log line. Used under the processing lock, as every switch is.
+		// form after form; the same text gives the same number. The same view during the same line is
+		// the same text, so it is known without comparing the characters. In debug mode every
+		// conversion runs, so that each writes its own log line. Used under the processing lock, as
+		// every switch is.
 		template <class T>
 		std::optional<T> ConvertOnce(std::string_view a_text)
 		{
-			struct Last
-			{
-				char             text[15];
-				std::uint8_t     size{ 0xFF };
-				std::optional<T> number;
-			};
-			static Last last;
+			const auto& last = g_lastConverted<T>;
 			if (INI::bDebugMode || a_text.size() > sizeof(last.text)) {
 				return GetNumberFromString<T>(a_text);
 			}
-			if (last.size == a_text.size() && std::memcmp(last.text, a_text.data(), a_text.size()) == 0) {
+			if (last.view == a_text.data() && last.size == a_text.size() && last.line == CurrentLineSerial) {
 				return last.number;
 			}
-			last.number = GetNumberFromString<T>(a_text);
-			std::memcpy(last.text, a_text.data(), a_text.size());
-			last.size = static_cast<std::uint8_t>(a_text.size());
-			return last.number;
+			return ConvertAndKeep<T>(a_text);
 		}
 	} // namespace detail
 

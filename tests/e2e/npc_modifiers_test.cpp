@@ -112,4 +112,29 @@ namespace
 		EXPECT_EQ(Form("N2")["defaultOutfit"], "Starfield.esm~000808");
 		EXPECT_EQ(Form("N3")["level"], 6);
 	}
+
+	// Out of debug mode a list's value is converted on the first NPC and reused for the others: every
+	// line still gets its own number, also when the next line's value has the same length, and when
+	// another plugin runs lines from one buffer that it rewrites between calls.
+	TEST(NPCListLines, EachLineGetsItsOwnNumberOutOfDebugMode)
+	{
+		Session session(kQuietIni);
+		session.Patch("a.txt", fmt::format("[NPC]\n{0}|lvl(11)\n{0}|lvl(+2)|xp_val_offs(22)\n{0}|calc_min_lvl(33)", kNPCList));
+		session.StartAndPass(World());
+		const auto execute = session.Export<ExecuteLines>("fn_ext_ExecuteLines");
+		std::string lines = fmt::format("[NPC]\n{}|calc_max_lvl(44)\n", kNPCList);
+		constexpr unsigned kRunNow = 1;
+		EXPECT_GE(execute(lines.c_str(), kRunNow), 0.0);
+		lines.replace(lines.find("44"), 2, "55");
+		EXPECT_GE(execute(lines.c_str(), kRunNow), 0.0);
+
+		auto world = WorldNow(session);
+		for (const char* npc : { "N1", "N2", "N3" }) {
+			const auto& form = FormOf(world, npc);
+			EXPECT_EQ(form["level"], 13) << npc;
+			EXPECT_EQ(form["xpValueOffset"], 22) << npc;
+			EXPECT_EQ(form["calcLevelMin"], 33) << npc;
+			EXPECT_EQ(form["calcLevelMax"], 55) << npc;
+		}
+	}
 } // namespace
