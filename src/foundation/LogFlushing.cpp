@@ -103,6 +103,7 @@ namespace Log
 			std::string                           _held;
 			std::chrono::system_clock::time_point _written;
 		};
+
 		// The log file written through memory: a line is in the system's file cache when the logging call
 		// returns, with no system call, so a crash of the game loses none of them. The file grows a
 		// window at a time and is cut back to its lines at every flush (each entry's end), so between
@@ -143,9 +144,11 @@ namespace Log
 
 			void log(const spdlog::details::log_msg& a_message) override
 			{
-				const std::lock_guard lock(_mutex);
-				Append({ a_message.payload.data(), a_message.payload.size() });
-				Append(kLineEnd);
+				const std::lock_guard  lock(_mutex);
+				const std::string_view text(a_message.payload.data(), a_message.payload.size());
+				MakeRoomFor(text.size() + kLineEnd.size());
+				Store(text);
+				Store(kLineEnd);
 			}
 
 			void flush() override
@@ -162,17 +165,21 @@ namespace Log
 			// The zero bytes a crash can leave are at most this many.
 			static constexpr std::size_t kWindowStep = 1024 * 1024;
 
-			void Append(std::string_view a_text)
+			// A line that finds no room is dropped whole, and the logger reports it.
+			void MakeRoomFor(std::size_t a_length)
 			{
-				if (a_text.empty()) {
-					return;
-				}
 				const std::uint64_t room = _window ? _windowStart + _windowLength - _end : 0;
-				if (a_text.size() > room && !OpenWindowFor(a_text.size())) {
+				if (a_length > room && !OpenWindowFor(a_length)) {
 					throw spdlog::spdlog_ex("Cannot grow the log file " + _name + ": " + WinAPI::GetLastErrorText());
 				}
-				std::memcpy(_window + (_end - _windowStart), a_text.data(), a_text.size());
-				_end += a_text.size();
+			}
+
+			void Store(std::string_view a_text) noexcept
+			{
+				if (!a_text.empty()) {
+					std::memcpy(_window + (_end - _windowStart), a_text.data(), a_text.size());
+					_end += a_text.size();
+				}
 			}
 
 			// A window from the page of the file's end, long enough for a_length more bytes.
