@@ -42,9 +42,9 @@ namespace WinAPI
 		explicit MappedFile(std::intptr_t a_file) :
 			_file(a_file) {}
 
-		std::intptr_t _file;              // a descriptor or a handle
-		std::intptr_t _mapping{ 0 };      // the mapping object, where the system has one
-		char*         _window{ nullptr }; // the window's first byte
-		std::size_t   _windowLength{ 0 };
+		std::intptr_t                  _file;              // a descriptor or a handle
+		[[maybe_unused]] std::intptr_t _mapping{ 0 };      // the mapping object, where the system has one (Windows)
+		char*                          _window{ nullptr }; // the window's first byte
+		std::size_t                    _windowLength{ 0 };
 	};
 } // namespace WinAPI
