@@ -42,12 +42,20 @@ namespace Log
 			[[nodiscard]] std::unique_ptr<spdlog::formatter> clone() const override { return std::make_unique<MessageOnly>(); }
 		};
 
+		// A sink of the plugin's: every line is its message alone, whatever pattern the logger is given.
+		class MessageOnlySink : public spdlog::sinks::sink
+		{
+		public:
+			void set_pattern(const std::string&) final {}
+			void set_formatter(std::unique_ptr<spdlog::formatter>) final {}
+		};
+
 		// One of the kit's sinks, written through at the first line that comes the hold time or more after
 		// its last write, or when the held lines grow large. Held lines wait here, each as its message
 		// alone, and reach the kit's sink as one message: one write of the kit's sink for all of them.
 		// The plugin's lines carry the coarse system time, and so does the last write: a few
 		// milliseconds do not matter to a quarter of a second.
-		class HoldingSink final : public spdlog::sinks::sink
+		class HoldingSink final : public MessageOnlySink
 		{
 		public:
 			explicit HoldingSink(spdlog::sink_ptr a_sink) :
@@ -72,10 +80,6 @@ namespace Log
 				const std::lock_guard lock(_mutex);
 				WriteHeld();
 			}
-
-			// Every line is written as its message alone.
-			void set_pattern(const std::string&) override {}
-			void set_formatter(std::unique_ptr<spdlog::formatter>) override {}
 
 		private:
 			static constexpr std::size_t kLargestHold = 16 * 1024;
@@ -109,7 +113,7 @@ namespace Log
 		// window at a time and is cut back to its lines at every flush (each entry's end), so between
 		// entries it holds its lines and nothing else; a crash in the middle of an entry leaves zero
 		// bytes after the last line, up to the window's end.
-		class MappedFileSink final : public spdlog::sinks::sink
+		class MappedFileSink final : public MessageOnlySink
 		{
 		public:
 			// Over the file of the kit's file sink, after the lines the kit wrote; nothing when the sink
@@ -156,10 +160,6 @@ namespace Log
 				const std::lock_guard lock(_mutex);
 				CutToLines();
 			}
-
-			// Every line is written as its message alone.
-			void set_pattern(const std::string&) override {}
-			void set_formatter(std::unique_ptr<spdlog::formatter>) override {}
 
 		private:
 			// The zero bytes a crash can leave are at most this many.
