@@ -366,15 +366,22 @@ namespace
 		return runs;
 	}
 
+	// The median over the repetitions of a figure of two runs of the same repetition.
+	template <class Figure>
+	std::optional<double> MedianOverRepetitions(const std::vector<Sample>& a_from, const std::vector<Sample>& a_to, Figure&& a_figure)
+	{
+		std::vector<double> figures;
+		for (std::size_t i = 0; i < a_from.size() && i < a_to.size(); ++i) {
+			figures.push_back(a_figure(a_from[i], a_to[i]));
+		}
+		return figures.empty() ? std::nullopt : std::optional<double>(Median(std::move(figures)));
+	}
+
 	// The pass's (or the floor's) time in one run over its time in another of the same repetition, the
 	// median over the repetitions.
 	std::optional<double> MedianGrowth(const std::vector<Sample>& a_from, const std::vector<Sample>& a_to, double Sample::*a_time)
 	{
-		std::vector<double> ratios;
-		for (std::size_t i = 0; i < a_from.size() && i < a_to.size(); ++i) {
-			ratios.push_back(a_to[i].*a_time / a_from[i].*a_time);
-		}
-		return ratios.empty() ? std::nullopt : std::optional<double>(Median(std::move(ratios)));
+		return MedianOverRepetitions(a_from, a_to, [&](const Sample& a_first, const Sample& a_second) { return a_second.*a_time / a_first.*a_time; });
 	}
 
 	std::string Cell(std::optional<double> a_value, int a_precision = 2)
@@ -458,11 +465,9 @@ namespace
 	// make one run of a size two or three times slower, slows both alike.
 	std::optional<double> MedianExcess(const std::vector<Sample>& a_from, const std::vector<Sample>& a_to, const Target& a_target)
 	{
-		std::vector<double> excess;
-		for (std::size_t i = 0; i < a_from.size() && i < a_to.size(); ++i) {
-			excess.push_back(a_target.Excess(a_to[i].passMs / a_from[i].passMs, a_to[i].floorMs / a_from[i].floorMs));
-		}
-		return excess.empty() ? std::nullopt : std::optional<double>(Median(std::move(excess)));
+		return MedianOverRepetitions(a_from, a_to, [&](const Sample& a_first, const Sample& a_second) {
+			return a_target.Excess(a_second.passMs / a_first.passMs, a_second.floorMs / a_first.floorMs);
+		});
 	}
 
 	std::vector<Target> GrowthTargets(const Mix& a_mix)
